@@ -1,0 +1,106 @@
+#include "link/frame_codec.h"
+
+#include <QIODevice>
+#include <cstring>
+
+namespace kx {
+
+int FrameWriter::buildFrame(uint8_t seq, const uint8_t *payload, int length, uint8_t *out)
+{
+    const bool longFrame = length > proto::kShortMax;
+    out[0] = proto::kStart;
+    out[1] = longFrame ? proto::kTypeLong : proto::kTypeShort;
+    out[2] = seq;
+    // A payload of exactly 256 bytes reads 0 here; no command uses that length.
+    out[3] = longFrame ? proto::kLongLength : uint8_t(length);
+    if (length > 0)
+        std::memcpy(out + 4, payload, size_t(length));
+    uint8_t sum = 0;
+    for (int k = 0; k < 4 + length; ++k)
+        sum = uint8_t(sum + out[k]);
+    out[4 + length] = sum;
+    out[5 + length] = proto::kEnd;
+    return length + proto::kFrameOverhead;
+}
+
+void FrameWriter::send_frame(const uint8_t *payload, int length)
+{
+    if (!device_ || !device_->isOpen())
+        return;
+    if (length < 0 || length > proto::kMaxPayload)
+        return;
+    const int n = buildFrame(Tx_Sequence, payload, length, tx_);
+    ++Tx_Sequence;
+    device_->write(reinterpret_cast<const char *>(tx_), n);
+}
+
+void RxRing::append(const char *bytes, qint64 count)
+{
+    for (qint64 k = 0; k < count; ++k)
+        ring_[Rx_Write_Index++] = uint8_t(bytes[k]);
+}
+
+bool RxRing::parseOne()
+{
+    const uint16_t w = Rx_Write_Index;
+    if (available() < 7)
+        return false;
+
+    // Skip to the next start byte.
+    uint16_t i = Rx_Read_Index;
+    while (ring_[i] != proto::kStart) {
+        ++i;
+        if (i == w) {
+            Rx_Read_Index = i;
+            return false;
+        }
+    }
+    if (uint16_t(i + 1) == w) {
+        Rx_Read_Index = uint16_t(i + 1);
+        return false;
+    }
+    Rx_Read_Index = uint16_t(i + 2);
+    if (ring_[uint16_t(i + 1)] != proto::kTypeReport)
+        return false;
+
+    if (uint16_t(i + 2) == w)
+        return false;
+    Rx_Read_Index = uint16_t(i + 3);
+    if (uint16_t(i + 3) == w)
+        return false;
+    const uint8_t seq = ring_[uint16_t(i + 2)];
+    Rx_Read_Index = uint16_t(i + 4);
+    if (uint16_t(i + 4) == w)
+        return false;
+    const int n = ring_[uint16_t(i + 3)];
+    uint8_t sum = uint8_t(seq + n + 0x24);
+
+    for (int k = 0; k < n; ++k) {
+        const uint8_t b = ring_[uint16_t(i + 4 + k)];
+        Rx_Payload[k] = b;
+        sum = uint8_t(sum + b);
+        const uint16_t next = uint16_t(i + 5 + k);
+        if (next == w) {
+            Rx_Read_Index = next;
+            return false;
+        }
+    }
+
+    const uint8_t check = ring_[uint16_t(i + 4 + n)];
+    Rx_Read_Index = uint16_t(i + 5 + n);
+    if (check != sum)
+        return false;
+    if (uint16_t(i + 5 + n) == w)
+        return false;
+    Rx_Read_Index = uint16_t(i + 6 + n);
+    if (ring_[uint16_t(i + 5 + n)] != proto::kEnd)
+        return false;
+    // A report carries at least its mark and its code; shorter payloads would
+    // leave the previous report's bytes in Rx_Payload to be dispatched again.
+    if (n < 2 || Rx_Payload[0] != proto::kReportMark)
+        return false;
+    Rx_Payload_Length = n;
+    return true;
+}
+
+} // namespace kx

@@ -1,0 +1,72 @@
+// Framing of the serial link: the console's frame writer and the receive ring
+// with its report parser. No widget code; the writer writes to any QIODevice.
+#pragma once
+
+#include "link/protocol.h"
+
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+
+class QIODevice;
+
+namespace kx {
+
+// Builds console frames and writes each in one call.
+class FrameWriter
+{
+public:
+    void setDevice(QIODevice *device) { device_ = device; }
+    QIODevice *device() const { return device_; }
+
+    // Sequence byte of the next frame; advances by one per frame sent, wrapping 255 -> 0.
+    uint8_t Tx_Sequence = 0;
+
+    // Wraps the payload in a frame and writes it with one QIODevice::write.
+    // Does nothing at all (no sequence step) when the device is missing or
+    // closed, or when the payload does not fit the transmit buffer.
+    void send_frame(const uint8_t *payload, int length);
+
+    // The frame for `payload` with sequence `seq`, written to `out` (room for
+    // length + 6 bytes). Returns the frame length. A payload of more than 256
+    // bytes uses the long form (type 0xA3, length byte 0xFF).
+    static int buildFrame(uint8_t seq, const uint8_t *payload, int length, uint8_t *out);
+
+private:
+    QIODevice *device_ = nullptr;
+    uint8_t tx_[proto::kMaxPayload + proto::kFrameOverhead];
+};
+
+// Received bytes in arrival order, and the parser that takes one report out
+// of them per run. readData appends; the poll tick parses.
+class RxRing
+{
+public:
+    static constexpr int kSize = 65536;
+    static constexpr int kPayloadSize = 255;
+
+    // Both indices wrap at 65,536 by their type.
+    uint16_t Rx_Write_Index = 0; // where the next received byte goes
+    uint16_t Rx_Read_Index = 0;  // first byte the parser has not consumed
+    uint8_t Rx_Payload[kPayloadSize] = {};
+    // Payload length of the report last accepted by parseOne().
+    int Rx_Payload_Length = 0;
+
+    void reset() { Rx_Write_Index = Rx_Read_Index = 0; }
+    // Bytes the parser has not consumed yet.
+    uint16_t available() const { return uint16_t(Rx_Write_Index - Rx_Read_Index); }
+    void append(const char *bytes, qint64 count);
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+
+    // One run of the parser. Consumes what it looks at and returns true when a
+    // good report (checksum and end byte right, first payload byte 1, and a
+    // report code present) now stands in Rx_Payload[0 .. Rx_Payload_Length-1].
+    bool parseOne();
+
+    uint8_t at(uint16_t pos) const { return ring_[pos]; }
+
+private:
+    std::array<uint8_t, kSize> ring_{};
+};
+
+} // namespace kx

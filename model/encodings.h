@@ -1,0 +1,54 @@
+// Stored value <-> shown value. Every editor uses these, so a formula is
+// written once. Texts use fixed notation as the editors show them.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace kx {
+
+// One delay step is 1 cm of sound path: 1 / 340 m/s = 0.0294176 ms.
+constexpr double kMsPerDelayStep = 0.0294176;
+constexpr int kDelayMax = 668;
+
+constexpr int kVolumeMax = 600;    // 0 dB
+constexpr int kInputGainMax = 630; // +3 dB
+constexpr int kEqGainFlat = 150;   // 0 dB
+constexpr int kEqGainMax = 300;
+constexpr int kShelfGainFlat = 120; // 0 dB
+constexpr int kShelfGainMax = 240;
+constexpr int kFreqMin = 20;
+constexpr int kFreqMax = 20000;
+constexpr int kQMin = 4;   // Q 0.4
+constexpr int kQMax = 100; // Q 10.0
+
+// Volumes, master volume and input gains: dB = v/10 - 60.
+inline double volumeDb(int v) { return v / 10.0 - 60.0; }
+// EQ band gain: dB = (v - 150)/10.
+inline double eqGainDb(int v) { return (v - kEqGainFlat) / 10.0; }
+// Q stored as Q x 10.
+inline double qValue(int v) { return v / 10.0; }
+// Shelf gain: dB = v/10 - 12.
+inline double shelfGainDb(int v) { return v / 10.0 - 12.0; }
+// Delay steps to milliseconds.
+inline double delayMs(int d) { return d * kMsPerDelayStep; }
+
+// "-12.5dB": one decimal, "dB" without a space.
+QString volumeText(int v);
+QString shelfGainText(int v);
+// "-2.7": one decimal, no unit.
+QString eqGainText(int v);
+QString qText(int v);
+// Whole Hz.
+QString freqText(int hz);
+// Delay in the unit chosen: whole cm ("120"), or ms with two decimals
+// ("2.94"); the longest delay reads "20.00" ms.
+QString delayText(int d, bool inCm);
+
+// Entered value back to the stored one, for editors that round to nearest:
+// (dB + 60) x 10 + 0.5 truncated.
+int volumeFromDb(double db);
+// Milliseconds back to delay steps, before the editor's own rounding.
+inline double delayStepsFromMs(double ms) { return ms / kMsPerDelayStep; }
+
+} // namespace kx
