@@ -25,6 +25,34 @@ void Store::loadDefaults()
             EQ_Saved_Gain[c][b] = 150;
 }
 
+void Store::repairAfterReadBack()
+{
+    ParamImage &img = Param_Image;
+    if (img.Source() > 4)
+        img.Source() = 0;
+    for (int c = 0; c < kChannels; ++c) {
+        for (int b = 0; b < kBands; ++b)
+            EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);
+        const auto outside = [](int f) { return f < 20 || f > 20000; };
+        if (outside(img.HPF_Freq(c)))
+            img.HPF_Freq(c) = 20;
+        if (img.HPF_Type(c) > 2)
+            img.HPF_Type(c) = 0;
+        if (img.HPF_Slope(c) > 7)
+            img.HPF_Slope(c) = 3;
+        if (outside(img.LPF_Freq(c)))
+            img.LPF_Freq(c) = 20000;
+        if (img.LPF_Type(c) > 2)
+            img.LPF_Type(c) = 0;
+        if (img.LPF_Slope(c) > 7)
+            img.LPF_Slope(c) = 3;
+        if (img.CH_Volume(c) > 600)
+            img.CH_Volume(c) = 600;
+        if (img.CH_Delay(c) > 668)
+            img.CH_Delay(c) = 0;
+    }
+}
+
 void Store::setDefaultSceneName(int i)
 {
     const char name[6] = {'M', 'o', 'd', 'e', char('1' + i), 0};

@@ -44,6 +44,11 @@ struct Store {
     // Names the nine slots "Mode1".."Mode9", none reported by the machine.
     void resetSceneNames();
 
+    // After a read-back: keeps the band gains as the saved gains and puts
+    // values the console cannot show back into range (source, crossover
+    // frequency/type/slope, channel volume and delay).
+    void repairAfterReadBack();
+
     // Writes "Mode<slot>" and a terminating 0 into the first 6 bytes of the
     // name of slot index i (0..8); the other bytes are left as they were.
     void setDefaultSceneName(int i);

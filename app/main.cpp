@@ -1,0 +1,51 @@
+// Process entry of Kestrix Console.
+#include "app/console.h"
+#include "app/tarnell.h"
+#include "resources/resources.h"
+#include "sim/simulated_machine.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrix Console"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIX_VERSION));
+    kxInitResources();
+    kxRegisterFonts();
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Tunes a Kestrix ten-output car-audio processor over USB serial."));
+    options.addHelpOption();
+    options.addVersionOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Use PATH as the machine's adapter (a serial device or a pseudo-terminal)."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption simulate(QStringLiteral("simulate"),
+                                      QStringLiteral("Start a simulated machine and connect to it instead of hardware."));
+    options.addOption(port);
+    options.addOption(simulate);
+    options.process(app);
+
+    QString forcedPort = options.value(port);
+    std::unique_ptr<kx::SimulatedMachine> machine;
+    if (options.isSet(simulate)) {
+        machine = std::make_unique<kx::SimulatedMachine>();
+        if (!machine->start()) {
+            std::fprintf(stderr, "kestrix-console: cannot start the simulated machine: %s\n",
+                         qPrintable(machine->errorString()));
+            return 1;
+        }
+        forcedPort = machine->slavePath();
+    }
+
+    kx::Console console;
+    Tarnell window(console);
+    if (!forcedPort.isEmpty())
+        window.setPortLister([forcedPort] { return kx::systemPorts(forcedPort); });
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,86 @@
+// The console's main window: a frameless 1260 x 700 widget over painted
+// artwork. Its methods are spread over the folders of the subsystems they
+// serve: window chrome and life cycle here, the poll tick, reports and
+// connection in link/.
+#pragma once
+
+#include "app/console.h"
+#include "forms/tarnell_form.h"
+#include "forms/widget_tables.h"
+#include "link/adapter.h"
+
+#include <QBrush>
+#include <QPen>
+#include <QPoint>
+#include <QSerialPort>
+#include <QWidget>
+
+class QMouseEvent;
+class QTimerEvent;
+
+class Tarnell : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Tarnell(kx::Console &console, QWidget *parent = nullptr);
+    ~Tarnell() override;
+
+    kx::Console &console() { return con; }
+    Ui::Tarnell *form() { return ui; }
+    const kx::WidgetTables &tables() const { return tbl; }
+    QSerialPort *serialPort() { return serial; }
+
+    // Where Connect looks for the adapter; tests and --port/--simulate set it.
+    void setPortLister(kx::PortLister lister) { portLister = std::move(lister); }
+
+    // The interface language: sets the flag and re-applies what depends on it.
+    void applyLanguage(bool english);
+
+    // One run of the poll tick (also what the 20 ms timer runs).
+    void pollTick();
+    // Stops the 20 ms timer so that a test or benchmark drives the ticks
+    // itself with pollTick(); resumePolling() starts it again.
+    void pausePolling();
+    void resumePolling();
+    // Starts a read-back of all 32 blocks into Param_Image.
+    void startReadBack();
+
+public slots:
+    void on_BT_CLOSE_clicked();
+    void on_BT_MIN_clicked();
+    void on_BT_CONNECT_clicked();
+    void on_Edit_Password_returnPressed();
+    void on_Slider_Total_Bar_valueChanged(int value);
+    void readData();
+    void handleSerialError(QSerialPort::SerialPortError error);
+    void Update_All_State();
+    void Display_Source();
+    void Option_Sub3_Fun();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void handleReport();
+    void handleIdentity(const uint8_t *data, int length);
+    void endOfReadBack();
+    void setConnectLook(int look);
+    void factoryResetSequence();
+    QString png(const QString &base) const; // ":/PNG/<base>.png", "_EN" in English
+    void giveSourceButtonsNormalLook(bool allFive);
+
+    kx::Console &con;
+    QPen pen;
+    QBrush brush;
+    Ui::Tarnell *ui = nullptr;
+    kx::WidgetTables tbl;
+    QSerialPort *serial = nullptr;
+    kx::PortLister portLister;
+    int pollTimerId = 0;
+    int connectCheckTimerId = 0;
+    QPoint dragOffset;
+    QWidget *Matrix_Dialog = nullptr; // latest sources dialog, once opened
+};

@@ -1,0 +1,27 @@
+#include "app/ui_seam.h"
+
+#include <QFileDialog>
+
+namespace kx {
+
+void UiSeam::information(const QString &title, const QString &text)
+{
+    QMessageBox::information(nullptr, title, text);
+}
+
+QMessageBox::StandardButton UiSeam::question(const QString &title, const QString &text)
+{
+    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No);
+}
+
+QString UiSeam::getOpenFileName(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(nullptr, caption, dir, filter);
+}
+
+QString UiSeam::getSaveFileName(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, dir, filter);
+}
+
+} // namespace kx

@@ -1,0 +1,220 @@
+// The console against the simulated machine, through a real pseudo-terminal
+// and a real QSerialPort: connect, identity, read-back and the ways it fails.
+#include "app/tarnell.h"
+#include "resources/resources.h"
+#include "sim/simulated_machine.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QtTest>
+#include <memory>
+
+using namespace kx;
+
+namespace {
+QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+
+struct Rig {
+    SimulatedMachine machine;
+    Console con;
+    test::ScriptedUi answers;
+    std::unique_ptr<Tarnell> window;
+
+    explicit Rig(bool start = true)
+    {
+        con.ui = &answers;
+        con.waiter.speedup = 10;
+        if (start)
+            QVERIFY(machine.start());
+        window = std::make_unique<Tarnell>(con);
+        const QString path = machine.slavePath();
+        window->setPortLister([path] {
+            return QList<PortCandidate>{{path, QString::fromLatin1(kAdapterDescription), 0, 0, false}};
+        });
+    }
+    bool synchronised(int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor([&] { return con.session.Link_State == 2; }, timeoutMs);
+    }
+    int countReceived(const QByteArray &payload) const
+    {
+        int n = 0;
+        for (const QByteArray &f : machine.receivedFrames())
+            n += f == payload;
+        return n;
+    }
+};
+} // namespace
+
+class tst_LinkE2E : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { kxInitResources(); }
+    void readBack_data();
+    void readBack();
+    void wrongNameRefused();
+    void unplugWhileSynchronised();
+    void noAdapter();
+    void silentMachineRepeatsEvery10Ticks();
+    void strayBlockReportsDoNotSkipBlocks();
+    void writesOnlyWhenSynchronised();
+};
+
+void tst_LinkE2E::readBack_data()
+{
+    QTest::addColumn<double>("drop");
+    QTest::addColumn<double>("corrupt");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("clean line") << 0.0 << 0.0 << int(SimulatedMachine::FailureMode::None);
+    QTest::newRow("20% dropped, 5% corrupted") << 0.20 << 0.05 << int(SimulatedMachine::FailureMode::None);
+    for (SimulatedMachine::FailureMode m : SimulatedMachine::failureModes())
+        if (m != SimulatedMachine::FailureMode::NeverAnswered && m != SimulatedMachine::FailureMode::WrongBlock)
+            QTest::newRow(qPrintable(SimulatedMachine::failureModeName(m))) << 0.0 << 0.0 << int(m);
+}
+
+// Connect, identity, 32 blocks, synchronised: the console's image is the
+// machine's, byte for byte, and the scene names follow.
+void tst_LinkE2E::readBack()
+{
+    QFETCH(double, drop);
+    QFETCH(double, corrupt);
+    QFETCH(int, mode);
+    Rig r;
+    r.machine.setSeed(11);
+    r.machine.setDropRate(drop);
+    r.machine.setCorruptRate(corrupt);
+    r.machine.setFailureMode(SimulatedMachine::FailureMode(mode));
+    r.machine.setSceneName(2, QByteArray("Club\0", 5).leftJustified(16, '\0'));
+    if (drop > 0)
+        r.answers.expect(QStringLiteral("设备联机异常")); // the identity may be the report that got lost
+
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QVERIFY(r.synchronised(60000));
+    QVERIFY(r.con.store.Param_Image == r.machine.image());
+    QCOMPARE(r.window->form()->label_2->text(), QStringLiteral("Kestrix"));
+    QVERIFY(r.window->form()->TickBar->isHidden());
+    QVERIFY(r.window->form()->BT_CONNECT->styleSheet().contains(QStringLiteral("ConnectOn.png")));
+    QCOMPARE(r.window->form()->Slider_Total_Bar->value(), int(r.machine.image().Master_Volume()));
+
+    // The names request goes out after block 31; named slots arrive as named.
+    QVERIFY(r.countReceived(hex("0610")) >= 1);
+    if (drop == 0) {
+        QVERIFY(QTest::qWaitFor([&] { return r.con.store.Scene_Name_Valid[2] == 1; }, 5000));
+        QCOMPARE(QByteArray(r.con.store.Scene_Names[2]), QByteArray("Club"));
+    }
+    QVERIFY2(r.answers.unexpected.isEmpty(), qPrintable(r.answers.unexpected.join('|')));
+}
+
+void tst_LinkE2E::wrongNameRefused()
+{
+    Rig r;
+    r.machine.setDeviceName("Kestrel");
+    r.answers.expect(QStringLiteral("设备名称不匹配！"));
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !r.answers.shown.isEmpty(); }, 5000));
+    QCOMPARE(int(r.con.session.Link_State), 0);
+    QCOMPARE(r.countReceived(hex("06aa00")), 0);
+    QVERIFY2(r.answers.unexpected.isEmpty(), qPrintable(r.answers.unexpected.join('|')));
+}
+
+void tst_LinkE2E::unplugWhileSynchronised()
+{
+    Rig r;
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QVERIFY(r.synchronised());
+    r.answers.expect(QStringLiteral("设备断开！"));
+    r.machine.unplug();
+    QVERIFY(QTest::qWaitFor([&] { return r.con.session.Link_State == 0; }, 5000));
+    QCOMPARE(r.answers.texts(), QStringList{QStringLiteral("设备断开！")});
+    QVERIFY(r.window->form()->BT_CONNECT->styleSheet().contains(QStringLiteral("Disconnect.png")));
+    QVERIFY(!r.window->form()->BT_CONNECT->styleSheet().contains(QStringLiteral(":hover")));
+    QTest::qWait(200); // further errors of the dead port say nothing more
+    QCOMPARE(r.answers.shown.size(), 1);
+}
+
+void tst_LinkE2E::noAdapter()
+{
+    Rig r(false);
+    r.window->setPortLister([] {
+        return QList<PortCandidate>{{"ttyUSB0", "USB-Serial CH340", 0, 0, false},
+                                    {"ttyUSB1", "USB-SERIAL CH340", 0, 0, true}};
+    });
+    r.answers.expect(QStringLiteral("没有检测到有效机器设备"));
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QCOMPARE(r.answers.texts(), QStringList{QStringLiteral("没有检测到有效机器设备")});
+    QVERIFY(!r.window->serialPort()->isOpen());
+    QCOMPARE(int(r.con.session.Link_State), 0);
+
+    // English texts when the interface is English.
+    r.window->applyLanguage(true);
+    r.answers.expect(QStringLiteral("No machine"));
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QCOMPARE(r.answers.shown.last().title, QStringLiteral("Notice"));
+    QVERIFY(r.answers.unexpected.isEmpty());
+}
+
+// A read-back whose machine stops answering sends the same request again
+// every 10 ticks, for as long as it goes unanswered.
+void tst_LinkE2E::silentMachineRepeatsEvery10Ticks()
+{
+    Rig r;
+    r.machine.setFailureMode(SimulatedMachine::FailureMode::NeverAnswered);
+    r.window->pausePolling();
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    // The identity report arrives and starts the read-back with block 0.
+    QVERIFY(QTest::qWaitFor([&] {
+        r.window->pollTick();
+        return r.con.xfer.Sync_Countdown != 0;
+    }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return r.countReceived(hex("06aa00")) == 1; }, 2000));
+    for (int repeat = 2; repeat <= 4; ++repeat) {
+        for (int tick = 1; tick <= 9; ++tick)
+            r.window->pollTick();
+        QTest::qWait(30);
+        QCOMPARE(r.countReceived(hex("06aa00")), repeat - 1);
+        r.window->pollTick(); // the tenth tick repeats the request
+        QVERIFY(QTest::qWaitFor([&] { return r.countReceived(hex("06aa00")) == repeat; }, 2000));
+    }
+    QCOMPARE(int(r.con.session.Link_State), 1);
+}
+
+// A machine that answers each request with the next block must not leave the
+// console believing it has every block.
+void tst_LinkE2E::strayBlockReportsDoNotSkipBlocks()
+{
+    Rig r;
+    r.machine.setFailureMode(SimulatedMachine::FailureMode::WrongBlock);
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return r.countReceived(hex("06aa00")) >= 3; }, 5000));
+    QCOMPARE(r.countReceived(hex("06aa02")), 0);
+    QCOMPARE(int(r.con.session.Link_State), 1);
+}
+
+void tst_LinkE2E::writesOnlyWhenSynchronised()
+{
+    Rig r;
+    // Before connecting the port is closed: the master slider changes the
+    // store and the display and nothing is sent.
+    r.window->form()->Slider_Total_Bar->setValue(455);
+    QCOMPARE(int(r.con.store.Param_Image.Master_Volume()), 455);
+    QCOMPARE(r.window->form()->Edit_Total->text(), QStringLiteral("-14.5dB"));
+    QCOMPARE(int(r.con.writer.Tx_Sequence), 0);
+
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QVERIFY(r.synchronised());
+    r.window->form()->Slider_Total_Bar->setValue(300);
+    QVERIFY(QTest::qWaitFor([&] { return r.machine.image().Master_Volume() == 300; }, 3000));
+
+    // A click while synchronised only disconnects: editors stop sending.
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QCOMPARE(int(r.con.session.Link_State), 0);
+    const int frames = r.machine.receivedFrames().size();
+    r.window->form()->Slider_Total_Bar->setValue(100);
+    QTest::qWait(100);
+    QCOMPARE(r.machine.receivedFrames().size(), frames);
+    QCOMPARE(int(r.machine.image().Master_Volume()), 300);
+}
+
+QTEST_MAIN(tst_LinkE2E)
+#include "tst_link_e2e.moc"

@@ -1,0 +1,63 @@
+// Answers the console's message boxes and file dialogs in tests and records
+// them. A message box that the test did not announce is recorded as
+// unexpected; tests check `unexpected` at their end.
+#pragma once
+
+#include "app/ui_seam.h"
+
+#include <QStringList>
+
+namespace kx::test {
+
+class ScriptedUi : public UiSeam
+{
+public:
+    struct Shown {
+        QString kind; // "information" or "question"
+        QString title;
+        QString text;
+    };
+
+    QList<Shown> shown;
+    QStringList unexpected;
+    // Texts the test allows, consumed in order of arrival.
+    QStringList expectedTexts;
+    // Answers of the questions, in order; a question without one is unexpected.
+    QList<QMessageBox::StandardButton> answers;
+    QStringList files; // answers of the file dialogs, in order
+
+    void expect(const QString &text) { expectedTexts << text; }
+
+    void information(const QString &title, const QString &text) override
+    {
+        shown << Shown{QStringLiteral("information"), title, text};
+        if (!expectedTexts.removeOne(text))
+            unexpected << text;
+    }
+    QMessageBox::StandardButton question(const QString &title, const QString &text) override
+    {
+        shown << Shown{QStringLiteral("question"), title, text};
+        if (!expectedTexts.removeOne(text) || answers.isEmpty()) {
+            unexpected << text;
+            return QMessageBox::No;
+        }
+        return answers.takeFirst();
+    }
+    QString getOpenFileName(const QString &, const QString &, const QString &) override
+    {
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString getSaveFileName(const QString &, const QString &, const QString &) override
+    {
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const Shown &s : shown)
+            t << s.text;
+        return t;
+    }
+};
+
+} // namespace kx::test
