@@ -11,10 +11,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Before the application object: the platform reads ":/qt/etc/qt.conf"
+    // while it is being constructed.
+    kxInitResources();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrix Console"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIX_VERSION));
-    kxInitResources();
     kxRegisterFonts();
 
     QCommandLineParser options;

@@ -3,6 +3,7 @@
 #include "app/tarnell.h"
 
 #include "app/language_file.h"
+#include "forms/form_styles.h"
 #include "model/encodings.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,6 @@
 #include <QTimerEvent>
 
 using namespace kx;
-
-namespace {
-// Off sheet of the master mute button.
-const char kMainMuteOff[] =
-    "QPushButton#BT_MainMute{border-image: url(:/PNG/CHMuteNor.png);background-color: transparent;}"
-    "QPushButton#BT_MainMute:hover{border-image: url(:/PNG/CHMuteEnter.png);}"
-    "QPushButton#BT_MainMute:pressed{border-image: url(:/PNG/CHMuteOn.png);}";
-} // namespace
 
 Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(console), pen(), brush()
 {
@@ -38,7 +31,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
         tbl.Edit_Label_Table[size_t(b)]->setText(QString::number(b + 1));
     }
 
-    ui->BT_MainMute->setStyleSheet(QString::fromLatin1(kMainMuteOff));
+    ui->BT_MainMute->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_MainMute"), QStringLiteral("CHMuteNor.png"),
+                                                          QStringLiteral("CHMuteEnter.png"),
+                                                          QStringLiteral("CHMuteOn.png")));
     ui->TickBar->setVisible(false);
     connectCheckTimerId = 0;
     pollTimerId = startTimer(20, Qt::CoarseTimer);
@@ -110,9 +105,9 @@ void Tarnell::resumePolling()
         pollTimerId = startTimer(20, Qt::CoarseTimer);
 }
 
-QString Tarnell::png(const QString &base) const
+QString Tarnell::picture(const QString &base) const
 {
-    return QStringLiteral(":/PNG/") + base + (con.Language_English ? QStringLiteral("_EN.png") : QStringLiteral(".png"));
+    return base + (con.Language_English ? QStringLiteral("_EN.png") : QStringLiteral(".png"));
 }
 
 void Tarnell::applyLanguage(bool english)

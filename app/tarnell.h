@@ -69,7 +69,8 @@ private:
     void endOfReadBack();
     void setConnectLook(int look);
     void factoryResetSequence();
-    QString png(const QString &base) const; // ":/PNG/<base>.png", "_EN" in English
+    // "<base>.png", or "<base>_EN.png" in English: a picture under ":/PNG/".
+    QString picture(const QString &base) const;
     void giveSourceButtonsNormalLook(bool allFive);
 
     kx::Console &con;

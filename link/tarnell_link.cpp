@@ -4,6 +4,7 @@
 // and the system reset.
 #include "app/tarnell.h"
 
+#include "forms/form_styles.h"
 #include "model/encodings.h"
 
 #include <QTimerEvent>
@@ -25,16 +26,6 @@ const SourceButton kSourceButtons[kSources] = {
     {&Ui::Tarnell::BT_INPUT_HI, "Hl"},   {&Ui::Tarnell::BT_INPUT_LOW, "AUX"}, {&Ui::Tarnell::BT_INPUT_BT, "Bt"},
     {&Ui::Tarnell::BT_INPUT_OPT, "Opti"}, {&Ui::Tarnell::BT_INPUT_COAX, "Coax"},
 };
-
-QString threeStateSheet(const QString &name, const QString &normal, const QString &hover, const QString &pressed)
-{
-    QString s = QStringLiteral("QPushButton#%1{border-image: url(%2);background-color: transparent;}").arg(name, normal);
-    if (!hover.isEmpty())
-        s += QStringLiteral("QPushButton#%1:hover{border-image: url(%2);}").arg(name, hover);
-    if (!pressed.isEmpty())
-        s += QStringLiteral("QPushButton#%1:pressed{border-image: url(%2);}").arg(name, pressed);
-    return s;
-}
 
 bool isResetCode(const uint8_t *six)
 {
@@ -294,10 +285,9 @@ void Tarnell::Update_All_State()
     for (int c = 0; c < kChannels; ++c)
         allMuted = allMuted && img.CH_Mute(c) != 0;
     s.Master_Mute_On = allMuted ? 1 : 0;
-    const QString mute = allMuted ? QStringLiteral(":/PNG/CHMuteOn.png") : QStringLiteral(":/PNG/CHMuteNor.png");
-    ui->BT_MainMute->setStyleSheet(threeStateSheet(QStringLiteral("BT_MainMute"), mute,
-                                                   QStringLiteral(":/PNG/CHMuteEnter.png"),
-                                                   QStringLiteral(":/PNG/CHMuteOn.png")));
+    ui->BT_MainMute->setStyleSheet(form::imageButtonSheet(
+        QStringLiteral("BT_MainMute"), allMuted ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
+        QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
 
     s.repairAfterReadBack();
     for (int c = 0; c < kChannels; ++c) {
@@ -311,7 +301,8 @@ void Tarnell::giveSourceButtonsNormalLook(bool allFive)
     for (int k = 0; k < (allFive ? kSources : 2); ++k) {
         QPushButton *b = ui->*(kSourceButtons[k].button);
         const QString base = QString::fromLatin1(kSourceButtons[k].base);
-        b->setStyleSheet(threeStateSheet(b->objectName(), png(base + "Nor"), png(base + "Enter"), png(base + "On")));
+        b->setStyleSheet(form::imageButtonSheet(b->objectName(), picture(base + "Nor"), picture(base + "Enter"),
+                                                picture(base + "On")));
     }
 }
 
@@ -320,7 +311,8 @@ void Tarnell::Display_Source()
     const int source = con.store.Param_Image.Source();
     for (int k = 0; k < kSources; ++k) {
         QPushButton *b = ui->*(kSourceButtons[k].button);
-        b->setIcon(k == source ? QIcon(png(QString::fromLatin1(kSourceButtons[k].base) + "On")) : QIcon());
+        b->setIcon(k == source ? QIcon(QLatin1String(form::kImagePrefix) + picture(QString::fromLatin1(kSourceButtons[k].base) + "On"))
+                               : QIcon());
     }
 }
 
@@ -332,13 +324,13 @@ void Tarnell::setConnectLook(int look)
     switch (look) {
     case DisconnectedByUser:
         ui->BT_CONNECT->setStyleSheet(
-            threeStateSheet(name, png("Disconnect"), png("ConnectNor"), png("ConnectOn")));
+            form::imageButtonSheet(name, picture("Disconnect"), picture("ConnectNor"), picture("ConnectOn")));
         break;
     case AfterError:
-        ui->BT_CONNECT->setStyleSheet(threeStateSheet(name, png("Disconnect"), QString(), QString()));
+        ui->BT_CONNECT->setStyleSheet(form::plainImageSheet(name, picture("Disconnect"), true));
         break;
     default:
-        ui->BT_CONNECT->setStyleSheet(threeStateSheet(name, png("ConnectOn"), QString(), QString()));
+        ui->BT_CONNECT->setStyleSheet(form::plainImageSheet(name, picture("ConnectOn"), true));
         break;
     }
 }

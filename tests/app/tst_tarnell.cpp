@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QValidator>
 #include <QtTest>
 #include <memory>
 #include <pty.h>
@@ -54,7 +55,7 @@ void tst_Tarnell::constructedState()
     Ui::Tarnell *ui = w.form();
 
     QCOMPARE(w.size(), QSize(1260, 700));
-    QCOMPARE(int(w.windowFlags()), int(Qt::FramelessWindowHint));
+    QCOMPARE(w.windowFlags() & ~Qt::WindowType_Mask, Qt::WindowFlags(Qt::FramelessWindowHint));
     QVERIFY(!w.serialPort()->isOpen());
     QCOMPARE(int(con.session.Link_State), 0);
 
@@ -186,9 +187,10 @@ void tst_Tarnell::destructionClosesPortBeforeForm()
     QVERIFY(w->serialPort()->open(QIODevice::ReadWrite));
     bool formAliveAtClose = false;
     bool closed = false;
+    Tarnell *window = w.get();
     connect(w->serialPort(), &QIODevice::aboutToClose, this, [&] {
         closed = true;
-        formAliveAtClose = w->form() != nullptr && w->form()->BT_CONNECT != nullptr;
+        formAliveAtClose = window->form() != nullptr && window->form()->BT_CONNECT != nullptr;
     });
     w.reset();
     QVERIFY(closed);

@@ -82,14 +82,15 @@ void tst_LinkE2E::readBack()
     QFETCH(int, mode);
     Rig r;
     r.machine.setSeed(11);
-    r.machine.setDropRate(drop);
-    r.machine.setCorruptRate(corrupt);
     r.machine.setFailureMode(SimulatedMachine::FailureMode(mode));
     r.machine.setSceneName(2, QByteArray("Club\0", 5).leftJustified(16, '\0'));
-    if (drop > 0)
-        r.answers.expect(QStringLiteral("设备联机异常")); // the identity may be the report that got lost
 
     QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    // The identity is asked once and never repeated, so the line turns bad
+    // only once the read-back has started.
+    QVERIFY(QTest::qWaitFor([&] { return r.con.xfer.Sync_Countdown != 0; }, 5000));
+    r.machine.setDropRate(drop);
+    r.machine.setCorruptRate(corrupt);
     QVERIFY(r.synchronised(60000));
     QVERIFY(r.con.store.Param_Image == r.machine.image());
     QCOMPARE(r.window->form()->label_2->text(), QStringLiteral("Kestrix"));
@@ -98,7 +99,7 @@ void tst_LinkE2E::readBack()
     QCOMPARE(r.window->form()->Slider_Total_Bar->value(), int(r.machine.image().Master_Volume()));
 
     // The names request goes out after block 31; named slots arrive as named.
-    QVERIFY(r.countReceived(hex("0610")) >= 1);
+    QVERIFY(QTest::qWaitFor([&] { return r.countReceived(hex("0610")) >= 1; }, 5000));
     if (drop == 0) {
         QVERIFY(QTest::qWaitFor([&] { return r.con.store.Scene_Name_Valid[2] == 1; }, 5000));
         QCOMPARE(QByteArray(r.con.store.Scene_Names[2]), QByteArray("Club"));

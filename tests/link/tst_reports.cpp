@@ -6,6 +6,7 @@
 #include "tests/support/scripted_ui.h"
 
 #include <QBuffer>
+#include <cstring>
 #include <QtTest>
 #include <memory>
 #include <pty.h>
@@ -26,7 +27,7 @@ QByteArray reportFrame(const QByteArray &payloadAfterMark)
     return f.append(char(sum)).append(char(0xF5));
 }
 
-QByteArray identity(const QByteArray &name16, const QByteArray &tag8, const QByteArray &password6)
+QByteArray identityFrame(const QByteArray &name16, const QByteArray &tag8, const QByteArray &password6)
 {
     return reportFrame(QByteArray(1, 0x16) + name16 + tag8 + password6);
 }
@@ -112,9 +113,12 @@ void tst_Reports::blockReportsDriveTheReadBack()
     image[4000] = 0x42; // reserved bytes are kept as reported
     r.answerReadBack(image, 0);
     const QList<QByteArray> sent = r.takeSent();
-    QCOMPARE(sent.size(), 32);
+    // The names are asked for after block 31, before the refresh, whose new
+    // master slider position goes out as the slider's own command.
+    QCOMPARE(sent.size(), 33);
     QCOMPARE(sent[30], hex("06aa1f"));
-    QCOMPARE(sent[31], hex("0610")); // names asked after block 31
+    QCOMPARE(sent[31], hex("0610"));
+    QCOMPARE(sent[32], hex("050d4101"));
     QCOMPARE(int(r.con.session.Link_State), 2);
     QVERIFY(r.con.store.Param_Image == image);
     QCOMPARE(r.window->form()->Slider_Total_Bar->value(), 321);
@@ -288,7 +292,7 @@ void tst_Reports::identity()
         r.answers.expect(QStringLiteral("设备名称不匹配！"));
     if (prompt)
         r.answers.expect(QStringLiteral("请输入解锁密码！"));
-    r.feed(identity(name, tag, password));
+    r.feed(identityFrame(name, tag, password));
     if (!accepted) {
         QCOMPARE(int(r.con.session.Link_State), 0);
         QVERIFY(r.takeSent().isEmpty());

@@ -1,0 +1,55 @@
+// Style sheets of the recurring widget looks of the main window and its
+// menus. The form uses them for its initial sheets; handlers that swap a
+// widget's look at run time (selected channel, bypass, language) build the
+// replacement from the same functions so the sheet text stays in one form.
+//
+// Image arguments are file names under ":/PNG/", for example "CH1Nor.png"
+// or "PeqNor_EN.png". Every sheet that has a selector names the widget
+// itself ("QPushButton#BT_CH1"), so it never leaks onto other widgets.
+#pragma once
+
+#include <QString>
+
+namespace kx::form
+{
+
+// Resource prefix of every picture.
+inline constexpr char kImagePrefix[] = ":/PNG/";
+
+// Three-state image button: normal image with a transparent background,
+// :hover and :pressed images.
+QString imageButtonSheet(const QString &name, const QString &normal, const QString &hover,
+                         const QString &pressed);
+
+// One image for every state, optionally on a transparent background.
+QString plainImageSheet(const QString &name, const QString &image, bool transparentBackground);
+
+// A push button that shows nothing of its own: transparent background only.
+QString transparentButtonSheet(const QString &name);
+
+// Rule that hides a button's menu arrow; appended to the image sheets of the
+// two menu-carrying image buttons of the top bar.
+QString menuIndicatorNoneRule();
+
+// Value field drawn over the background: white text (or textColor), no frame.
+QString transparentFieldSheet(const QString &name,
+                              const QString &textColor = QStringLiteral("rgb(255, 255, 255)"));
+
+// The same declarations without a selector (the shelf fields carry them so).
+QString transparentFieldDeclarations();
+
+// Flat button that opens a drop-down menu, with its arrow drawn from two images.
+QString menuButtonSheet(const QString &name, const QString &background, const QString &indicatorNormal,
+                        const QString &indicatorHover);
+
+// Vertical slider: thumb images for normal and hover, the shared groove and
+// the fallback handle. A non-empty handle background is added to the thumb rules.
+QString verticalSliderSheet(const QString &name, const QString &thumbNormal, const QString &thumbHover,
+                            const QString &handleBackground = QString(),
+                            const QString &handleHoverBackground = QString());
+
+// Pop-up menu attached to a menu button: dark background, white text,
+// selected item green.
+QString dropDownMenuSheet();
+
+} // namespace kx::form

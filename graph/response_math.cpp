@@ -1,0 +1,265 @@
+#include "graph/response_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+// Axis: f[k] = 20 * 1000^(k/127) Hz, written as exp(k * ln(1000)/127 + ln 20).
+constexpr double kAxisStep = 0.054391773850253046;
+constexpr double kAxisStart = 2.995732273553991;
+
+// Band design uses 2*pi/48000 rounded to ten digits, evaluation and the
+// crossovers 2*3.14/48000. The 0.05 % between them moves a drawn band peak
+// 0.05 % above its stored frequency; both are kept as they are on purpose.
+constexpr double kDesignRadPerHz = 0.0001308997;
+constexpr double kEvalRadPerHz = 0.00013083333333333333;  // 6.28 / 48000
+constexpr double kEvalRadPerHz2 = 0.00026166666666666667; // twice that, for cos(2w)
+constexpr double kLn10 = 2.302585092994046;
+constexpr double kShelfQSquared = 0.49999040999999994; // shelf Q^2, about 1/2
+
+// Two constant sections every channel carries: about +0.1 dB at 20 kHz (31)
+// and at 20 Hz (32), slightly positive everywhere else.
+constexpr BiquadSection kFixedSection31 = {1.0012866057871959, 1.5396008624416686, 0.7764912137337805,
+                                           1.5396008624416686, 0.7777778195209764};
+constexpr BiquadSection kFixedSection32 = {1.0000075737697713, -1.99868501126379, 0.9986842868997672,
+                                           -1.99868501126379, 0.9986918606695385};
+
+// Graph geometry in window pixels.
+constexpr int kGraphLeft = 234;        // x of 20 Hz
+constexpr double kCurveWidth = 1020.0; // curve points span three decades
+constexpr int kZeroDbRow = 168;
+constexpr double kLog10Of20 = 1.3010299956639813;
+constexpr double kPointsPerDecade = 42.333333333333336; // 127 / 3
+constexpr double kPixelsPerPoint = 7.96875;             // 1020 / 128
+constexpr int kCrossoverLineOffset = 7;
+constexpr int kCrossoverMarkerOffset = 12;
+constexpr int kCrossoverMarkerTop = 173;
+
+// Stored ranges. A value outside (only a machine or a file can bring one) is
+// drawn as the nearest end.
+constexpr uint16_t kFreqMin = 20, kFreqMax = 20000;
+constexpr uint16_t kEqGainMax = 300; // 150 is 0 dB
+constexpr uint8_t kEqQMin = 4, kEqQMax = 100;
+constexpr uint8_t kShelfGainMax = 240;
+constexpr uint8_t kShelfGainFlat = 120;
+constexpr uint8_t kSlopeMax = 7;
+
+uint16_t clampFreq(uint16_t f) { return std::clamp(f, kFreqMin, kFreqMax); }
+
+// |H| of an n-th order crossover of type 0..2 at R = corner / w for the
+// high-pass, w / corner for the low-pass. All three types share the first order.
+double crossoverMagnitude(uint8_t type, int n, double R)
+{
+    if (n == 1)
+        return 1.0 / std::sqrt(1.0 + R * R);
+    const double Rn = std::pow(R, n);
+    switch (type) {
+    case 0: // Butterworth
+        return 1.0 / std::sqrt(1.0 + std::pow(R, 2 * n));
+    case 1: // Link(witz)
+        return 1.0 / (1.0 + Rn);
+    default: // Bessel
+        return (2.0 * n - 1.0) / (Rn + 2.0 * n - 1.0);
+    }
+}
+
+} // namespace
+
+ResponseMath::ResponseMath(const ParamImage &image) : image_(image)
+{
+    for (int k = 0; k < kAxisPoints; ++k) {
+        freqAxis_[size_t(k)] = std::exp(k * kAxisStep + kAxisStart);
+        omegaAxis_[size_t(k)] = freqAxis_[size_t(k)] * 6.28 / 48000;
+    }
+    // x never changes afterwards: 234 (20 Hz) .. 1254 (20 kHz).
+    for (auto &row : points_)
+        for (int k = 0; k < kAxisPoints; ++k)
+            row[size_t(k)] = QPoint(int(k * kCurveWidth / 127 + kGraphLeft), kZeroDbRow);
+}
+
+void ResponseMath::EQ_Response_Update(int c)
+{
+    if (c < 0 || c >= kChannels)
+        return;
+
+    for (int b = 0; b < kBands; ++b) {
+        const int g = std::min(image_.EQ_Gain(c, b), kEqGainMax);
+        const double F = clampFreq(image_.EQ_Freq(c, b));
+        const double Q = std::clamp(image_.EQ_Q(c, b), kEqQMin, kEqQMax) / 10.0;
+
+        // |H| is A at the centre; a cut uses the bandwidth scaled by A so that
+        // it is the exact inverse of the boost of the same size.
+        const double A = std::pow(10.0, (g - 150) / 200.0);
+        const double w0 = F * kDesignRadPerHz;
+        const double X = A >= 1.0 ? 4.0 * Q : 4.0 * Q * A;
+        const double s = std::sin(w0);
+        const double r = (X - s) / (X + s);
+
+        BiquadSection &sec = sections_[size_t(b)];
+        sec.b0 = (1.0 + r + (1.0 - r) * A) / 2.0;
+        sec.b1 = -(1.0 + r) * std::cos(w0);
+        sec.b2 = (1.0 + r - (1.0 - r) * A) / 2.0;
+        sec.a1 = sec.b1;
+        sec.a2 = r;
+    }
+    sections_[kBands] = kFixedSection31;
+    sections_[kBands + 1] = kFixedSection32;
+
+    Table &out = eq_[size_t(c)];
+    for (int k = 0; k < kAxisPoints; ++k) {
+        const double fk = freqAxis_[size_t(k)];
+        const double C1 = std::cos(fk * kEvalRadPerHz);
+        const double C2 = std::cos(fk * kEvalRadPerHz2);
+        double sum = 0.0;
+        for (const BiquadSection &s : sections_) {
+            const double num = s.b0 * s.b0 + s.b1 * s.b1 + s.b2 * s.b2 +
+                               2.0 * (s.b0 * s.b1 + s.b1 * s.b2) * C1 + 2.0 * s.b0 * s.b2 * C2;
+            const double den = 1.0 + s.a1 * s.a1 + s.a2 * s.a2 + 2.0 * (s.a1 + s.a1 * s.a2) * C1 +
+                               2.0 * s.a2 * C2;
+            const double M = num / den; // squared magnitude
+            // M is 0 only for a zero on the axis point; a negative M can only be
+            // rounding of such a zero. Either would make the logarithm non-finite.
+            if (!(M > 0.0))
+                continue;
+            sum += 40.0 * std::log(M) / kLn10;
+        }
+        out[size_t(k)] = sum;
+    }
+}
+
+void ResponseMath::HPF_Response_Update(int c)
+{
+    crossoverUpdate(c, Side::High);
+}
+
+void ResponseMath::LPF_Response_Update(int c)
+{
+    crossoverUpdate(c, Side::Low);
+}
+
+void ResponseMath::crossoverUpdate(int c, Side side)
+{
+    if (c < 0 || c >= kChannels)
+        return;
+    const bool high = side == Side::High;
+    const uint16_t F = clampFreq(high ? image_.HPF_Freq(c) : image_.LPF_Freq(c));
+
+    // The corner line sits 7 px and the marker 12 px inside the pass band side
+    // of the corner's x.
+    const int X = Freq_To_X(F);
+    CrossoverMarks &marks = high ? hpfMarks_ : lpfMarks_;
+    marks.Channel = c;
+    marks.Line_X = high ? X + kCrossoverLineOffset : X - kCrossoverLineOffset;
+    marks.Marker_Left = high ? X + kCrossoverMarkerOffset : X - kCrossoverMarkerOffset;
+    marks.Marker_Top = kCrossoverMarkerTop;
+    if (sink_) {
+        if (high)
+            sink_->hpfMarksPlaced(marks);
+        else
+            sink_->lpfMarksPlaced(marks);
+    }
+
+    Table &filter = high ? hpfFilter_[size_t(c)] : lpfFilter_[size_t(c)];
+    const uint8_t off = high ? image_.HPF_Off(c) : image_.LPF_Off(c);
+    const uint8_t type = high ? image_.HPF_Type(c) : image_.LPF_Type(c);
+    if (off != 0) {
+        filter.fill(0.0);
+    } else if (type <= 2) {
+        const uint8_t slope = std::min(high ? image_.HPF_Slope(c) : image_.LPF_Slope(c), kSlopeMax);
+        const int n = slope + 1;
+        const double wc = F * kEvalRadPerHz;
+        for (int k = 0; k < kAxisPoints; ++k) {
+            const double w = omegaAxis_[size_t(k)];
+            const double R = high ? wc / w : w / wc;
+            filter[size_t(k)] = 20.0 * 4.0 * std::log10(crossoverMagnitude(type, n, R));
+        }
+    }
+    // An unknown type leaves `filter` as the last known curve of this channel.
+
+    if (high) {
+        hpf_[size_t(c)] = filter;
+        HighShift_Response_Add(c);
+    } else {
+        lpf_[size_t(c)] = filter;
+        LowShift_Response_Add(c);
+    }
+}
+
+void ResponseMath::HighShift_Response_Add(int c)
+{
+    shelfAdd(hpf_[size_t(c)], image_.HighShift_Gain(c), image_.HighShift_Freq(c), Side::High);
+}
+
+void ResponseMath::LowShift_Response_Add(int c)
+{
+    shelfAdd(lpf_[size_t(c)], image_.LowShift_Gain(c), image_.LowShift_Freq(c), Side::Low);
+}
+
+void ResponseMath::shelfAdd(Table &out, uint8_t rawGain, uint16_t rawFreq, Side side) const
+{
+    const uint8_t g = std::min(rawGain, kShelfGainMax);
+    if (g == kShelfGainFlat)
+        return;
+    // Gain in dB is (g - 120) / 10, reached as A^2.
+    const double A = std::pow(10.0, (g - 120) / 400.0);
+    const double wc = clampFreq(rawFreq) * kEvalRadPerHz;
+    const double q = kShelfQSquared;
+    for (int k = 0; k < kAxisPoints; ++k) {
+        const double w = 6.28 * freqAxis_[size_t(k)] / 48000;
+        const double L = (wc / w) * (wc / w);
+        const double Rn = std::sqrt((1.0 - A * L) * (1.0 - A * L) + (A / q) * L);
+        const double Td = std::sqrt((A - L) * (A - L) + (A / q) * L);
+        // High shelf: 0 dB far below the corner, A^2 far above; low shelf the mirror.
+        const double H = side == Side::High ? A * Td / Rn : A * Rn / Td;
+        out[size_t(k)] += 80.0 * std::log10(H);
+    }
+}
+
+void ResponseMath::Curve_Points_Update(int c)
+{
+    if (c < 0 || c >= kChannels)
+        return;
+    // Bounds the int conversion only; the tables stay within a few thousand
+    // units for any image.
+    constexpr double kYLimit = 1.0e6;
+    for (int k = 0; k < kAxisPoints; ++k) {
+        double y = kZeroDbRow - (hpf_[size_t(c)][size_t(k)] + lpf_[size_t(c)][size_t(k)] +
+                                 eq_[size_t(c)][size_t(k)]);
+        if (std::isnan(y))
+            y = kZeroDbRow;
+        y = std::clamp(y, -kYLimit, kYLimit);
+        points_[size_t(c)][size_t(k)].setY(int(y)); // toward zero
+    }
+}
+
+int ResponseMath::Freq_To_X(double f)
+{
+    if (!(f >= kFreqMin)) // also NaN
+        f = kFreqMin;
+    if (f > kFreqMax)
+        f = kFreqMax;
+    // 337.34375 px per decade, not the 340 of the curve points: a marker and the
+    // curve point of the same frequency drift apart by up to 13 px near 20 kHz.
+    double v = (std::log10(f) - kLog10Of20) * kPointsPerDecade * kPixelsPerPoint;
+    if (f == kFreqMax)
+        v -= 5;
+    return int(v + kGraphLeft);
+}
+
+uint16_t ResponseMath::X_To_Freq(int x)
+{
+    double f = std::pow(10.0, (double(x) - kGraphLeft) / kPixelsPerPoint / kPointsPerDecade + kLog10Of20);
+    // A marker at its right drag limit (left edge 1246, 19995.7 Hz) stores 20 kHz.
+    if (f >= 19995)
+        f += 5;
+    if (f >= kFreqMax)
+        return kFreqMax;
+    if (f < kFreqMin)
+        return kFreqMin;
+    return uint16_t(f);
+}
+
+} // namespace kx

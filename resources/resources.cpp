@@ -1,0 +1,52 @@
+#include "resources/resources.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+
+// Q_INIT_RESOURCE declares the generated initialiser at the point of use, so it
+// must stay at global scope, outside any namespace.
+void kxInitResources()
+{
+    Q_INIT_RESOURCE(kestrix_art);
+}
+
+void kxRegisterFonts()
+{
+    const QStringList installed = QFontDatabase().families();
+    const auto present = [&installed](const QString &family) {
+        return installed.contains(family, Qt::CaseInsensitive);
+    };
+    const auto available = [&present](const QStringList &candidates) {
+        QStringList found;
+        for (const QString &family : candidates) {
+            if (present(family)) found << family;
+        }
+        return found;
+    };
+
+    // Candidates in order of preference; only installed ones are registered.
+    const QStringList cjk = available({"Microsoft YaHei", "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+                                       "Source Han Sans SC", "Noto Sans SC", "Droid Sans Fallback"});
+    const QStringList cjkLight = available({"Microsoft YaHei Light", "Noto Sans CJK SC Light"}) + cjk;
+    const QStringList sans = available({"Liberation Sans", "Arimo", "DejaVu Sans", "FreeSans"});
+    const QStringList narrow =
+        available({"Liberation Sans Narrow", "Arial Narrow", "DejaVu Sans Condensed", "Roboto Condensed"});
+
+    // Latin families carry Chinese captions too ("关于Corvane Kestrix" in
+    // Arial), so a CJK family ends each Latin list.
+    const struct {
+        const char *family;
+        QStringList substitutes;
+    } table[] = {
+        {"微软雅黑", cjk + sans},
+        {"微软雅黑 Light", cjkLight + sans},
+        {"Arial", sans + cjk},
+        {"Agency FB", narrow + sans + cjk},
+    };
+    for (const auto &entry : table) {
+        const QString family = QString::fromUtf8(entry.family);
+        if (!present(family) && !entry.substitutes.isEmpty())
+            QFont::insertSubstitutions(family, entry.substitutes);
+    }
+}

@@ -1,0 +1,155 @@
+// kestrix-sim: one simulated machine on a pseudo-terminal. Prints the slave
+// path on stdout; the console (or any serial program) opens that path at
+// 115200 8N1. Runs until SIGINT or SIGTERM.
+#include "link/protocol.h"
+#include "sim/simulated_machine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGINT and SIGTERM arrive as readable bytes on a signalfd, so they end the
+// event loop like any other event and the machine closes its end cleanly.
+int blockStopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
+        return -1;
+    return signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+bool parseRate(const QString &text, double *rate)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || v < 0 || v > 1)
+        return false;
+    *rate = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Before any thread exists, so every thread inherits the mask.
+    const int sigFd = blockStopSignals();
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestrix-sim"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Simulated Kestrix machine on a pseudo-terminal. Prints the port path to open at 115200 8N1."));
+    cli.addHelpOption();
+    const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Share of reports lost, 0..1."),
+                                  QStringLiteral("rate"), QStringLiteral("0"));
+    const QCommandLineOption corrupt(QStringLiteral("corrupt"),
+                                     QStringLiteral("Share of reports with one bit flipped, 0..1."),
+                                     QStringLiteral("rate"), QStringLiteral("0"));
+    const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay before every report."),
+                                   QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption paced(QStringLiteral("paced"),
+                                   QStringLiteral("Move bytes at the line rate (115200 baud)."));
+    const QCommandLineOption name(QStringLiteral("name"),
+                                  QStringLiteral("Device name in the identity report."),
+                                  QStringLiteral("name"), QStringLiteral("Kestrix"));
+    const QCommandLineOption refuse(QStringLiteral("refuse-firmware"),
+                                    QStringLiteral("Refuse every firmware frame."));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the fault generator."),
+                                  QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption password(QStringLiteral("password"),
+                                      QStringLiteral("Six-character machine password (default: never set)."),
+                                      QStringLiteral("digits"));
+    const QCommandLineOption failure(QStringLiteral("failure"),
+                                     QStringLiteral("Scripted failure of block reads (see --list-failures)."),
+                                     QStringLiteral("mode"), QStringLiteral("none"));
+    const QCommandLineOption listFailures(QStringLiteral("list-failures"),
+                                          QStringLiteral("List the failure modes and exit."));
+    cli.addOptions({drop, corrupt, delay, paced, name, refuse, seed, password, failure, listFailures});
+    cli.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (cli.isSet(listFailures)) {
+        for (auto mode : kx::SimulatedMachine::failureModes())
+            out << kx::SimulatedMachine::failureModeName(mode) << '\n';
+        return 0;
+    }
+
+    auto fail = [&err](const QString &message) {
+        err << "kestrix-sim: " << message << '\n';
+        return 2;
+    };
+    double dropRate = 0, corruptRate = 0;
+    if (!parseRate(cli.value(drop), &dropRate))
+        return fail(QStringLiteral("--drop wants a number from 0 to 1"));
+    if (!parseRate(cli.value(corrupt), &corruptRate))
+        return fail(QStringLiteral("--corrupt wants a number from 0 to 1"));
+    bool ok = false;
+    const int delayMs = cli.value(delay).toInt(&ok);
+    if (!ok || delayMs < 0)
+        return fail(QStringLiteral("--delay-ms wants a whole number of milliseconds"));
+    const quint32 seedValue = cli.value(seed).toUInt(&ok);
+    if (!ok)
+        return fail(QStringLiteral("--seed wants a non-negative whole number"));
+    const QByteArray deviceName = cli.value(name).toLatin1();
+    if (deviceName.size() > kx::proto::kIdentityNameLen)
+        return fail(QStringLiteral("--name holds at most 16 characters"));
+    kx::SimulatedMachine::FailureMode mode;
+    if (!kx::SimulatedMachine::failureModeFromName(cli.value(failure), &mode))
+        return fail(QStringLiteral("unknown failure mode \"%1\"").arg(cli.value(failure)));
+
+    kx::SimulatedMachine machine;
+    machine.setDropRate(dropRate);
+    machine.setCorruptRate(corruptRate);
+    machine.setReplyDelayMs(delayMs);
+    machine.setPaced(cli.isSet(paced));
+    machine.setDeviceName(deviceName);
+    machine.setFirmwareRefusals(cli.isSet(refuse) ? -1 : 0);
+    machine.setSeed(seedValue);
+    machine.setFailureMode(mode);
+    if (cli.isSet(password)) {
+        const QByteArray pw = cli.value(password).toLatin1();
+        if (pw.size() != kx::proto::kPasswordLen)
+            return fail(QStringLiteral("--password must be exactly 6 characters"));
+        machine.setPassword(pw);
+    }
+    if (!machine.start())
+        return fail(machine.errorString());
+
+    out << machine.slavePath() << '\n';
+    out.flush();
+
+    QSocketNotifier *stop = nullptr;
+    if (sigFd >= 0) {
+        stop = new QSocketNotifier(sigFd, QSocketNotifier::Read, &app);
+        QObject::connect(stop, &QSocketNotifier::activated, &app, [sigFd] {
+            signalfd_siginfo info;
+            while (::read(sigFd, &info, sizeof info) == ssize_t(sizeof info)) {
+            }
+            QCoreApplication::quit();
+        });
+    }
+    QObject::connect(&machine, &kx::SimulatedMachine::unplugged, &app, &QCoreApplication::quit);
+
+    const int rc = app.exec();
+    const auto s = machine.stats();
+    err << "kestrix-sim: " << s.framesReceived << " frames received, " << s.badFrames << " bad, "
+        << s.reportsBuilt << " reports (" << s.reportsDropped << " dropped, " << s.reportsCorrupted
+        << " corrupted)\n";
+    machine.unplug();
+    if (sigFd >= 0)
+        ::close(sigFd);
+    return rc;
+}

@@ -1,0 +1,683 @@
+#include "sim/simulated_machine.h"
+
+#include "link/protocol.h"
+#include "sim/pty_link.h"
+
+#include <cstring>
+
+namespace kx {
+
+using namespace proto;
+
+namespace {
+
+constexpr int kNameLen = 16;
+constexpr int kFirmwareMax = 1024 * 1024; // the console's firmware buffer
+constexpr uint8_t kSystemResetArg = 0x01;
+
+// Payload length of each command, byte 0 and code included. A frame of any
+// other length for a known code is ignored.
+struct CommandShape {
+    uint8_t kind;
+    uint8_t code;
+    int length;
+};
+constexpr CommandShape kShapes[] = {
+    {kWrite, SystemReset, 3},     {kWrite, SourceSelect, 3},      {kWrite, InputGain, 5},
+    {kWrite, ChannelVolume, 5},   {kWrite, ChannelMute, 4},       {kWrite, Hpf, 8},
+    {kWrite, Lpf, 8},             {kWrite, EqBand, 9},            {kWrite, ChannelDelay, 5},
+    {kWrite, ChannelPhase, 4},    {kWrite, EqBypass, 4},          {kWrite, MatrixPoint, 6},
+    {kWrite, MasterVolume, 4},    {kWrite, SceneSave, 19},        {kWrite, SceneRecall, 3},
+    {kWrite, SceneDelete, 3},     {kWrite, NoiseGate, 4},         {kWrite, StoredBlock, 132},
+    {kWrite, OutputRoles, 12},    {kWrite, InputPhase, 10},       {kWrite, LiveBlock, 131},
+    {kWrite, HighShelf, 6},       {kWrite, LowShelf, 6},          {kWrite, MixVolume, 4},
+    {kWrite, MixStep, 3},         {kWrite, InputSensitivity, 9},  {kWrite, FactoryReset, 3},
+    {kWrite, FirmwareFrame, 516}, {kWrite, AutoSourceSwitch, 3},  {kRead, SceneNames, 2},
+    {kRead, StoredBlock, 4},      {kRead, Identity, 2},           {kRead, LiveBlock, 3},
+    {kRead, SyncBlock, 3},
+};
+
+int expectedLength(uint8_t kind, uint8_t code)
+{
+    for (const CommandShape &s : kShapes)
+        if (s.kind == kind && s.code == code)
+            return s.length;
+    return -1;
+}
+
+inline uint8_t b(const QByteArray &p, int i) { return uint8_t(p[i]); }
+inline uint16_t le16(const QByteArray &p, int i) { return uint16_t(b(p, i) | (b(p, i + 1) << 8)); }
+
+QByteArray emptyName() { return QByteArray(kNameLen, char(0xFF)); }
+
+QByteArray paddedName(const QByteArray &name)
+{
+    QByteArray n = name.left(kNameLen);
+    n.append(QByteArray(kNameLen - n.size(), char(0)));
+    return n;
+}
+
+struct FailureModeEntry {
+    SimulatedMachine::FailureMode mode;
+    const char *name;
+};
+constexpr FailureModeEntry kFailureModes[] = {
+    {SimulatedMachine::FailureMode::None, "none"},
+    {SimulatedMachine::FailureMode::FirstRequestUnanswered, "first-request-unanswered"},
+    {SimulatedMachine::FailureMode::NeverAnswered, "never-answered"},
+    {SimulatedMachine::FailureMode::WrongBlock, "wrong-block"},
+    {SimulatedMachine::FailureMode::DuplicateReport, "duplicate-report"},
+    {SimulatedMachine::FailureMode::GarbageBetweenReports, "garbage-between-reports"},
+};
+
+} // namespace
+
+QList<SimulatedMachine::FailureMode> SimulatedMachine::failureModes()
+{
+    QList<FailureMode> modes;
+    for (const FailureModeEntry &e : kFailureModes)
+        if (e.mode != FailureMode::None)
+            modes.append(e.mode);
+    return modes;
+}
+
+QString SimulatedMachine::failureModeName(FailureMode mode)
+{
+    for (const FailureModeEntry &e : kFailureModes)
+        if (e.mode == mode)
+            return QString::fromLatin1(e.name);
+    return QString();
+}
+
+bool SimulatedMachine::failureModeFromName(const QString &name, FailureMode *mode)
+{
+    for (const FailureModeEntry &e : kFailureModes) {
+        if (name == QLatin1String(e.name)) {
+            *mode = e.mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray SimulatedMachine::garbageBytes()
+{
+    // A stray start byte with a console type, a lone report type, an end byte
+    // and line noise. The report parser consumes FA A2 as a pair and skips the
+    // rest while looking for the next 0xFA.
+    static const char kNoise[] = {char(0x00), char(0x55), char(0xF5), char(0xFA),
+                                  char(0xA2), char(0x2A), char(0x13), char(0xFF)};
+    return QByteArray(kNoise, sizeof kNoise);
+}
+
+SimulatedMachine::SimulatedMachine(QObject *parent)
+    : QObject(parent), link_(new sim::PtyLink(this)), rng_(1)
+{
+    std::memcpy(password_.data(), kPasswordNeverSet, password_.size());
+    loadDemoState();
+    clock_.start();
+    delayTimer_.setSingleShot(true);
+    delayTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&delayTimer_, &QTimer::timeout, this, &SimulatedMachine::flushDelayed);
+    connect(link_, &sim::PtyLink::received, this, &SimulatedMachine::onBytes);
+    connect(link_, &sim::PtyLink::closed, this, &SimulatedMachine::unplugged);
+}
+
+SimulatedMachine::~SimulatedMachine() = default;
+
+bool SimulatedMachine::start()
+{
+    if (link_->open())
+        return true;
+    error_ = link_->errorString();
+    return false;
+}
+
+QString SimulatedMachine::slavePath() const { return link_->slavePath(); }
+QString SimulatedMachine::errorString() const { return error_; }
+bool SimulatedMachine::isPlugged() const { return link_->isOpen(); }
+
+void SimulatedMachine::unplug()
+{
+    delayTimer_.stop();
+    delayed_.clear();
+    link_->close();
+}
+
+void SimulatedMachine::setSeed(quint32 seed) { rng_.seed(seed); }
+void SimulatedMachine::setDropRate(double rate) { dropRate_ = qBound(0.0, rate, 1.0); }
+void SimulatedMachine::setCorruptRate(double rate) { corruptRate_ = qBound(0.0, rate, 1.0); }
+void SimulatedMachine::setReplyDelayMs(int ms) { replyDelayMs_ = qMax(0, ms); }
+void SimulatedMachine::setPaced(bool paced) { link_->setPaced(paced); }
+void SimulatedMachine::setFirmwareRefusals(int count) { fwRefusals_ = count < 0 ? -1 : count; }
+
+void SimulatedMachine::setFailureMode(FailureMode mode)
+{
+    failureMode_ = mode;
+    skipped_.clear();
+}
+
+void SimulatedMachine::setDeviceName(const QByteArray &name) { name_ = name.left(kNameLen); }
+
+void SimulatedMachine::setPassword(const QByteArray &password)
+{
+    const QByteArray p = password.left(kPasswordLen).leftJustified(kPasswordLen, char(0));
+    std::memcpy(password_.data(), p.constData(), password_.size());
+}
+
+QByteArray SimulatedMachine::password() const
+{
+    return QByteArray(reinterpret_cast<const char *>(password_.data()), int(password_.size()));
+}
+
+ParamImage SimulatedMachine::defaultImage() const
+{
+    ParamImage img;
+    img.loadDefaults();
+    img.Firmware_Version() = firmwareVersion_;
+    return img;
+}
+
+QByteArray SimulatedMachine::sceneName(int index) const { return sceneNames_[size_t(index)]; }
+
+void SimulatedMachine::setSceneName(int index, const QByteArray &name)
+{
+    sceneNames_[size_t(index)] = name.isEmpty() ? emptyName() : paddedName(name);
+}
+
+SimulatedMachine::Stats SimulatedMachine::stats() const
+{
+    Stats s = stats_;
+    s.badFrames = parser_.badFrames();
+    return s;
+}
+
+// A two-way front stage with rear fill, two subwoofers and a centre, tuned
+// for a left-hand-drive car: what an installer finds on a machine that has
+// been in use.
+void SimulatedMachine::loadDemoState()
+{
+    live_ = defaultImage();
+    ParamImage &m = live_;
+    m.Source() = 0;
+    for (int i = 0; i < kSources; ++i)
+        m.Input_Gain(i) = 600; // 0 dB
+    m.Master_Volume() = 480;   // -12 dB
+
+    // FL tweeter, FL woofer, FR tweeter, FR woofer, rear L/R full range,
+    // L/R subwoofer, centre, and one output switched off.
+    const uint8_t roles[kChannels] = {1, 3, 5, 7, 8, 12, 16, 17, 19, 28};
+    for (int c = 0; c < kChannels; ++c)
+        m.Output_Role(c) = roles[c];
+    for (int c : {0, 2}) { // tweeters: Linkwitz high-pass at 3.5 kHz, -24 dB/oct
+        m.HPF_Type(c) = 1;
+        m.HPF_Freq(c) = 3500;
+        m.HPF_Slope(c) = 3;
+        m.HPF_Off(c) = 0;
+    }
+    for (int c : {1, 3}) { // woofers: 60 Hz high-pass, 3.5 kHz low-pass
+        m.HPF_Freq(c) = 60;
+        m.HPF_Slope(c) = 1;
+        m.HPF_Off(c) = 0;
+        m.LPF_Type(c) = 1;
+        m.LPF_Freq(c) = 3500;
+        m.LPF_Slope(c) = 3;
+        m.LPF_Off(c) = 0;
+    }
+    for (int c : {6, 7}) { // subwoofers: 80 Hz low-pass, -24 dB/oct
+        m.LPF_Type(c) = 1;
+        m.LPF_Freq(c) = 80;
+        m.LPF_Slope(c) = 3;
+        m.LPF_Off(c) = 0;
+    }
+    // The driver sits left: the near left speakers wait for the far right ones.
+    m.CH_Delay(0) = 152;
+    m.CH_Delay(1) = 148;
+    m.CH_Delay(4) = 40;
+    m.CH_Delay(6) = 60;
+    m.CH_Volume(0) = 570; // tweeters 3 dB down
+    m.CH_Volume(2) = 570;
+    m.CH_Mute(9) = 1;
+    for (int c = 0; c < kChannels; ++c)
+        m.EQ_Enable(c) = 1;
+    // A door resonance cut at 125 Hz, a presence dip at 2.5 kHz.
+    for (int c : {1, 3}) {
+        m.EQ_Gain(c, 8) = 120; // -3 dB
+        m.EQ_Q(c, 8) = 20;
+    }
+    for (int c : {0, 2}) {
+        m.EQ_Gain(c, 21) = 130; // -2 dB
+        m.EQ_Q(c, 21) = 45;
+        m.EQ_Freq(c, 21) = 2700;
+    }
+    m.EQ_Gain(6, 2) = 190; // +4 dB at 32 Hz for the subwoofers
+    m.EQ_Gain(7, 2) = 190;
+    m.HighShift_Freq(8) = 8000;
+    m.HighShift_Gain(8) = 100; // -2 dB
+
+    // Left input to the left outputs, right input to the right, both halves
+    // to the centre; the other six inputs are switched off.
+    for (int s = 0; s < kSources; ++s) {
+        for (int i = 0; i < kMatrixInputs; ++i)
+            for (int o = 0; o < kChannels; ++o)
+                m.Mix_Matrix(s, i, o) = 0x80;
+        for (int o : {0, 1, 4, 6})
+            m.Mix_Matrix(s, 0, o) = 100;
+        for (int o : {2, 3, 5, 7})
+            m.Mix_Matrix(s, 1, o) = 100;
+        m.Mix_Matrix(s, 0, 8) = 50;
+        m.Mix_Matrix(s, 1, 8) = 50;
+    }
+    m.Mix_Volume() = 600;
+    m.Mix_Step() = 2;
+    const uint8_t sens[7] = {100, 24, 35, 35, 35, 100, 100};
+    for (int k = 0; k < 7; ++k)
+        m.Input_Sensitivity(k) = sens[k];
+    m.NoiseGate_Level() = 2;
+    m.NoiseGate_On() = 1;
+
+    for (int k = 0; k < kSceneSlots; ++k) {
+        scenes_[size_t(k)] = defaultImage();
+        sceneNames_[size_t(k)] = emptyName();
+    }
+    scenes_[0] = live_;
+    sceneNames_[0] = paddedName("Daily");
+    scenes_[1] = live_;
+    scenes_[1].CH_Volume(6) = 600;
+    scenes_[1].CH_Volume(7) = 600;
+    scenes_[1].EQ_Gain(6, 2) = 230; // +8 dB
+    scenes_[1].EQ_Gain(7, 2) = 230;
+    sceneNames_[1] = paddedName("Bass Boost");
+    scenes_[4] = live_;
+    for (int c = 0; c < kChannels; ++c)
+        scenes_[4].CH_Delay(c) = 0;
+    sceneNames_[4] = paddedName("Show");
+}
+
+// --- Receiving ---
+
+void SimulatedMachine::onBytes(const QByteArray &bytes)
+{
+    parser_.append(bytes);
+    QByteArray payload;
+    while (parser_.next(&payload)) {
+        ++stats_.framesReceived;
+        received_.append(payload);
+        emit frameReceived(payload);
+        handle(payload);
+        if (!isPlugged())
+            return;
+    }
+}
+
+void SimulatedMachine::handle(const QByteArray &p)
+{
+    bool done = false;
+    if (p.size() >= 2 && expectedLength(b(p, 0), b(p, 1)) == p.size())
+        done = b(p, 0) == kWrite ? handleWrite(p) : handleRead(p);
+    if (!done)
+        ++stats_.framesIgnored;
+}
+
+bool SimulatedMachine::handleWrite(const QByteArray &p)
+{
+    ParamImage &m = live_;
+    const int ch = p.size() > 2 ? b(p, 2) : 0;
+    const bool chOk = ch < kChannels;
+    switch (b(p, 1)) {
+    case SystemReset:
+        if (b(p, 2) != kSystemResetArg)
+            return false;
+        live_ = defaultImage();
+        return true;
+    case FactoryReset:
+        if (b(p, 2) != kFactoryResetConfirm)
+            return false;
+        live_ = defaultImage();
+        for (int k = 0; k < kSceneSlots; ++k) {
+            scenes_[size_t(k)] = defaultImage();
+            sceneNames_[size_t(k)] = emptyName();
+        }
+        std::memcpy(password_.data(), kPasswordNeverSet, password_.size());
+        return true;
+    case SourceSelect:
+        m.Source() = b(p, 2);
+        return true;
+    case InputGain:
+        if (b(p, 2) >= kSources)
+            return false;
+        m.Input_Gain(b(p, 2)) = le16(p, 3);
+        return true;
+    case ChannelVolume:
+        if (!chOk)
+            return false;
+        m.CH_Volume(ch) = le16(p, 3);
+        return true;
+    case ChannelMute:
+        if (!chOk)
+            return false;
+        m.CH_Mute(ch) = b(p, 3);
+        return true;
+    case Hpf:
+        if (!chOk)
+            return false;
+        m.HPF_Type(ch) = b(p, 3);
+        m.HPF_Freq(ch) = le16(p, 4);
+        m.HPF_Slope(ch) = b(p, 6);
+        m.HPF_Off(ch) = b(p, 7);
+        return true;
+    case Lpf:
+        if (!chOk)
+            return false;
+        m.LPF_Type(ch) = b(p, 3);
+        m.LPF_Freq(ch) = le16(p, 4);
+        m.LPF_Slope(ch) = b(p, 6);
+        m.LPF_Off(ch) = b(p, 7);
+        return true;
+    case EqBand: {
+        const int band = b(p, 3);
+        if (!chOk || band >= kBands)
+            return false;
+        m.EQ_Freq(ch, band) = le16(p, 4);
+        m.EQ_Gain(ch, band) = le16(p, 6);
+        m.EQ_Q(ch, band) = b(p, 8);
+        return true;
+    }
+    case ChannelDelay:
+        if (!chOk)
+            return false;
+        m.CH_Delay(ch) = le16(p, 3);
+        return true;
+    case ChannelPhase:
+        if (!chOk)
+            return false;
+        m.CH_Phase(ch) = b(p, 3);
+        return true;
+    case EqBypass:
+        if (!chOk)
+            return false;
+        m.EQ_Enable(ch) = b(p, 3);
+        return true;
+    case MatrixPoint: {
+        const int page = b(p, 2), input = b(p, 3), output = b(p, 4);
+        if (page >= kSources || input >= kMatrixInputs || output >= kChannels)
+            return false;
+        m.Mix_Matrix(page, input, output) = b(p, 5);
+        return true;
+    }
+    case MasterVolume:
+        m.Master_Volume() = le16(p, 2);
+        return true;
+    case SceneSave:
+    case SceneRecall:
+    case SceneDelete: {
+        const int slot = b(p, 2);
+        if (slot < 1 || slot > kSceneSlots)
+            return false;
+        const size_t k = size_t(slot - 1);
+        if (b(p, 1) == SceneSave) {
+            scenes_[k] = live_;
+            sceneNames_[k] = p.mid(3, kNameLen);
+        } else if (b(p, 1) == SceneRecall) {
+            live_ = scenes_[k];
+            live_.Firmware_Version() = firmwareVersion_;
+        } else {
+            scenes_[k] = defaultImage();
+            sceneNames_[k] = emptyName();
+        }
+        return true;
+    }
+    case NoiseGate:
+        m.NoiseGate_Level() = b(p, 2);
+        m.NoiseGate_On() = b(p, 3);
+        return true;
+    case StoredBlock: {
+        const int scene = b(p, 2), block = b(p, 3);
+        if (scene >= kSceneSlots || block >= kBlockCount)
+            return false;
+        scenes_[size_t(scene)].setBlock(block, reinterpret_cast<const uint8_t *>(p.constData()) + 4);
+        return true;
+    }
+    case LiveBlock: {
+        const int block = b(p, 2);
+        if (block >= kBlockCount)
+            return false;
+        m.setBlock(block, reinterpret_cast<const uint8_t *>(p.constData()) + 3);
+        m.Firmware_Version() = firmwareVersion_;
+        return true;
+    }
+    case OutputRoles:
+        for (int c = 0; c < kChannels; ++c)
+            m.Output_Role(c) = b(p, 2 + c);
+        return true;
+    case InputPhase: {
+        // No page byte: the phases belong to the page of the selected source.
+        const int page = m.Source() < kSources ? m.Source() : 0;
+        for (int i = 0; i < kMatrixInputs; ++i)
+            m.Input_Phase(page, i) = b(p, 2 + i);
+        return true;
+    }
+    case HighShelf:
+        if (!chOk)
+            return false;
+        m.HighShift_Freq(ch) = le16(p, 3);
+        m.HighShift_Gain(ch) = b(p, 5);
+        return true;
+    case LowShelf:
+        if (!chOk)
+            return false;
+        m.LowShift_Freq(ch) = le16(p, 3);
+        m.LowShift_Gain(ch) = b(p, 5);
+        return true;
+    case MixVolume:
+        m.Mix_Volume() = le16(p, 2);
+        return true;
+    case MixStep:
+        m.Mix_Step() = b(p, 2);
+        return true;
+    case InputSensitivity:
+        for (int k = 0; k < 7; ++k)
+            m.Input_Sensitivity(k) = b(p, 2 + k);
+        return true;
+    case AutoSourceSwitch:
+        m.Auto_Source_Switch() = b(p, 2);
+        return true;
+    case FirmwareFrame:
+        handleFirmware(p);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SimulatedMachine::handleFirmware(const QByteArray &p)
+{
+    const int frame = (b(p, 2) << 8) | b(p, 3); // big-endian
+    const QByteArray data = p.mid(4, kFirmwareChunk);
+
+    if (fwRefusals_ != 0) {
+        if (fwRefusals_ > 0)
+            --fwRefusals_;
+        if (frame != kLastFirmwareFrame)
+            report(QByteArray::fromHex("01b000"));
+        return;
+    }
+
+    if (frame == kLastFirmwareFrame) {
+        // Not acknowledged: the machine is busy installing. An acknowledgement
+        // here would make the console send a "next" frame after the last one.
+        fwBuffer_.truncate(fwNextFrame_ * kFirmwareChunk);
+        fwBuffer_.append(data);
+        if (fwBuffer_.startsWith("MVO")) {
+            installedFirmware_ = fwBuffer_;
+            firmwareVersion_ = uint8_t(firmwareVersion_ + 1 == 0 ? 1 : firmwareVersion_ + 1);
+            live_.Firmware_Version() = firmwareVersion_;
+            emit firmwareInstalled(installedFirmware_);
+        }
+        fwBuffer_.clear();
+        fwNextFrame_ = 0;
+        return;
+    }
+
+    // Frame 0 starts a transfer; the expected frame continues it; the one
+    // before it is a repeat whose acknowledgement was lost. A gap is refused.
+    const bool accept = (frame == 0 || frame == fwNextFrame_ || frame == fwNextFrame_ - 1) &&
+                        (frame + 2) * kFirmwareChunk <= kFirmwareMax;
+    if (!accept) {
+        report(QByteArray::fromHex("01b000"));
+        return;
+    }
+    if (frame == 0)
+        fwBuffer_.clear();
+    fwBuffer_.truncate(frame * kFirmwareChunk);
+    fwBuffer_.append(data);
+    fwNextFrame_ = frame + 1;
+    report(QByteArray::fromHex("01b001"));
+}
+
+bool SimulatedMachine::handleRead(const QByteArray &p)
+{
+    switch (b(p, 1)) {
+    case Identity: {
+        QByteArray r = QByteArray::fromHex("0116");
+        r.append(name_.left(kNameLen));
+        r.append(QByteArray(kNameLen - qMin(name_.size(), kNameLen), char(0xFF)));
+        r.append(kPasswordTag, 8);
+        r.append(password());
+        report(r);
+        return true;
+    }
+    case SceneNames:
+        for (int k = 0; k < kSceneSlots; ++k) {
+            QByteArray r = QByteArray::fromHex("0110");
+            r.append(char(k + 1));
+            r.append(sceneNames_[size_t(k)]);
+            report(r);
+        }
+        return true;
+    case SyncBlock:
+    case LiveBlock:
+        if (b(p, 2) >= kBlockCount)
+            return false;
+        answerBlock(b(p, 1), 0, b(p, 2));
+        return true;
+    case StoredBlock:
+        if (b(p, 2) >= kSceneSlots || b(p, 3) >= kBlockCount)
+            return false;
+        answerBlock(StoredBlock, b(p, 2), b(p, 3));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SimulatedMachine::answerBlock(uint8_t code, int scene, int block)
+{
+    switch (failureMode_) {
+    case FailureMode::NeverAnswered:
+        return;
+    case FailureMode::FirstRequestUnanswered: {
+        const quint32 key = (quint32(code) << 16) | (quint32(scene) << 8) | quint32(block);
+        bool &wasSkipped = skipped_[key];
+        wasSkipped = !wasSkipped;
+        if (wasSkipped)
+            return;
+        break;
+    }
+    case FailureMode::WrongBlock:
+        block = (block + 1) % kBlockCount;
+        break;
+    default:
+        break;
+    }
+
+    QByteArray r;
+    r.append(char(kReportMark));
+    r.append(char(code));
+    if (code == StoredBlock)
+        r.append(char(scene));
+    r.append(char(block));
+    const ParamImage &src = code == StoredBlock ? scenes_[size_t(scene)] : live_;
+    r.append(reinterpret_cast<const char *>(src.block(block)), kBlockSize);
+    const bool first = block == 0 && scene == 0;
+    report(r, failureMode_ == FailureMode::DuplicateReport && first ? 2 : 1);
+}
+
+// --- Sending ---
+
+bool SimulatedMachine::chance(double rate)
+{
+    if (rate <= 0)
+        return false;
+    // 32 random bits against the rate: the same sequence on every platform.
+    return double(rng_()) < rate * 4294967296.0;
+}
+
+void SimulatedMachine::report(const QByteArray &payload, int copies)
+{
+    if (!isPlugged())
+        return;
+    QByteArray frame = sim::buildReport(txSequence_++, payload);
+    ++stats_.reportsBuilt;
+    QByteArray out;
+    for (int k = 0; k < copies; ++k) {
+        if (failureMode_ == FailureMode::GarbageBetweenReports)
+            out.append(garbageBytes());
+        out.append(frame);
+    }
+    if (chance(dropRate_)) {
+        ++stats_.reportsDropped;
+        out.clear();
+        if (failureMode_ == FailureMode::GarbageBetweenReports)
+            out = garbageBytes();
+    } else if (chance(corruptRate_)) {
+        ++stats_.reportsCorrupted;
+        const int bit = int(rng_() % quint32(frame.size() * 8));
+        frame[bit / 8] = char(uint8_t(frame[bit / 8]) ^ (1u << (bit % 8)));
+        out.clear();
+        for (int k = 0; k < copies; ++k) {
+            if (failureMode_ == FailureMode::GarbageBetweenReports)
+                out.append(garbageBytes());
+            out.append(frame);
+        }
+    }
+    if (out.isEmpty())
+        return;
+    if (replyDelayMs_ == 0 && delayed_.empty()) {
+        link_->send(out);
+        return;
+    }
+    delayed_.push_back({clock_.nsecsElapsed() + qint64(replyDelayMs_) * 1000000, out});
+    if (!delayTimer_.isActive())
+        delayTimer_.start(replyDelayMs_);
+}
+
+void SimulatedMachine::flushDelayed()
+{
+    const qint64 now = clock_.nsecsElapsed();
+    while (!delayed_.empty() && delayed_.front().dueNs <= now) {
+        link_->send(delayed_.front().bytes);
+        delayed_.pop_front();
+    }
+    if (!delayed_.empty())
+        delayTimer_.start(int(qMax<qint64>(1, (delayed_.front().dueNs - now + 999999) / 1000000)));
+}
+
+void SimulatedMachine::sendSourceReport()
+{
+    QByteArray r = QByteArray::fromHex("0102");
+    r.append(char(live_.Source()));
+    r.append(char(live_.Input_Status()));
+    report(r);
+}
+
+void SimulatedMachine::sendMasterVolumeReport()
+{
+    const uint16_t v = live_.Master_Volume();
+    QByteArray r = QByteArray::fromHex("010d");
+    r.append(char(v & 0xFF));
+    r.append(char(v >> 8));
+    report(r);
+}
+
+} // namespace kx

@@ -1,0 +1,205 @@
+// A simulated Kestrix machine on a pseudo-terminal. It answers the console as
+// the real machine does, from its own 4096-byte parameter image, nine stored
+// scenes and a firmware receive buffer, and it can misbehave on purpose.
+//
+// Use, in the same process as the console or in kestrix-sim:
+//
+//     kx::SimulatedMachine machine;
+//     if (!machine.start())
+//         qFatal("%s", qPrintable(machine.errorString()));
+//     port.setPortName(machine.slavePath()); // QSerialPort, 115200 8N1
+//     port.open(QIODevice::ReadWrite);
+//
+// Everything runs on the thread that owns the object, from its event loop;
+// nothing blocks. What the machine does, in the console's terms:
+//  - Every write command (payload 05 ...) of the exact length listed for it is
+//    applied to the live image at the image's offsets; out-of-range channel,
+//    band, input, slot, scene or block indices make it ignore the command.
+//    Values themselves are stored as sent. Byte 0 (firmware version) belongs
+//    to the machine: block writes and recalls do not change it. The input
+//    phase command (05 20) carries no page: it sets the page of the selected
+//    source.
+//  - Read requests (06 ...) are answered with one report each; names (06 10)
+//    with nine reports, slots 1..9. Empty slots report 16 bytes 0xFF as name.
+//    The identity report pads the device name with 0xFF to 16 bytes.
+//  - Scene save copies the live image and the 16 name bytes into the slot;
+//    recall copies the slot's image into the live image; delete empties the
+//    name and puts the machine's defaults into the slot.
+//  - System reset (05 01 01) puts the defaults into the live image. Factory
+//    reset (05 A5 5A) also empties all scenes and forgets the password.
+//  - Firmware frames (05 B0 ...) are acknowledged with 01 B0 01 (refused with
+//    01 B0 00) and kept in order; the last one (number 0xFFFF) is not
+//    acknowledged: the machine installs the image (when it starts with "MVO")
+//    and raises its firmware version by one.
+#pragma once
+
+#include "model/param_image.h"
+#include "sim/sim_frames.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <deque>
+#include <random>
+
+namespace kx {
+
+namespace sim {
+class PtyLink;
+}
+
+class SimulatedMachine : public QObject
+{
+    Q_OBJECT
+public:
+    // Scripted misbehaviour of block reads (06 AA, 06 41, 06 15). Deterministic.
+    enum class FailureMode {
+        None,
+        // Each block request is left unanswered, its repeat answered (and so on
+        // alternately, per code, scene and block).
+        FirstRequestUnanswered,
+        // Block requests are never answered. Identity and names still are.
+        NeverAnswered,
+        // A block request is answered with the report of the next block
+        // ((block + 1) mod 32, same scene), carrying that block's data.
+        WrongBlock,
+        // The first report of each block transfer (block 0; scene 0 block 0
+        // for stored scenes) is sent twice, byte for byte.
+        DuplicateReport,
+        // Every report, of any code, is preceded by a few noise bytes that a
+        // report parser must skip (no 0xFA 0x2A among them, none ends in 0xFA).
+        GarbageBetweenReports,
+    };
+    // Every failure mode but None, in declaration order, and their names
+    // ("first-request-unanswered", "never-answered", "wrong-block",
+    // "duplicate-report", "garbage-between-reports"; None is "none").
+    static QList<FailureMode> failureModes();
+    static QString failureModeName(FailureMode mode);
+    // False when the name is none of the above.
+    static bool failureModeFromName(const QString &name, FailureMode *mode);
+
+    // The noise sent before each report by GarbageBetweenReports.
+    static QByteArray garbageBytes();
+
+    // Counters since construction.
+    struct Stats {
+        int framesReceived = 0;  // good console frames
+        int badFrames = 0;       // dropped for checksum, end byte or unknown long frame
+        int framesIgnored = 0;   // good frames that were no known command or had bad indices
+        int reportsBuilt = 0;    // including dropped ones
+        int reportsDropped = 0;
+        int reportsCorrupted = 0;
+    };
+
+    explicit SimulatedMachine(QObject *parent = nullptr);
+    ~SimulatedMachine() override;
+
+    // Opens the pseudo-terminal. False with errorString() on failure.
+    bool start();
+    QString slavePath() const;
+    QString errorString() const;
+    bool isPlugged() const;
+    // Pulls the cable: closes the machine's end; the console's port sees an
+    // error. The machine stays unplugged.
+    void unplug();
+
+    // --- Faults, per instance ---
+    void setSeed(quint32 seed);                // default 1
+    void setDropRate(double rate);             // 0..1, share of reports not sent
+    void setCorruptRate(double rate);          // 0..1, share of reports with one bit flipped
+    void setReplyDelayMs(int ms);              // every report leaves this much later
+    void setPaced(bool paced);                 // bytes move at 115200 baud, 10 bits a byte
+    void setFailureMode(FailureMode mode);
+    FailureMode failureMode() const { return failureMode_; }
+    // Refuse the next `count` firmware frames (answer 01 B0 00), or all of
+    // them with -1. 0 accepts.
+    void setFirmwareRefusals(int count);
+
+    // --- Identity ---
+    void setDeviceName(const QByteArray &name);   // up to 16 bytes; default "Kestrix"
+    void setPassword(const QByteArray &password); // 6 bytes; default never set
+    QByteArray deviceName() const { return name_; }
+    QByteArray password() const;
+
+    // --- State ---
+    ParamImage &image() { return live_; }
+    const ParamImage &image() const { return live_; }
+    // The image a system or factory reset gives (defaults plus firmware version).
+    ParamImage defaultImage() const;
+    // Slot index 0..8 (slot number - 1).
+    ParamImage &sceneImage(int index) { return scenes_[size_t(index)]; }
+    const ParamImage &sceneImage(int index) const { return scenes_[size_t(index)]; }
+    QByteArray sceneName(int index) const; // the 16 name bytes as reported
+    void setSceneName(int index, const QByteArray &name);
+    // The firmware installed by the last complete transfer; empty if none.
+    QByteArray installedFirmware() const { return installedFirmware_; }
+
+    // --- Traffic ---
+    // Unasked reports of what the machine's own controls changed: source
+    // (01 02 source status) and master volume (01 0D lo hi), from the live image.
+    void sendSourceReport();
+    void sendMasterVolumeReport();
+    // Payloads of every good frame received, in order.
+    QList<QByteArray> receivedFrames() const { return received_; }
+    void clearReceivedFrames() { received_.clear(); }
+    Stats stats() const;
+
+signals:
+    void frameReceived(const QByteArray &payload);
+    void firmwareInstalled(const QByteArray &firmware);
+    void unplugged();
+
+private:
+    struct Pending {
+        qint64 dueNs;
+        QByteArray bytes;
+    };
+
+    void onBytes(const QByteArray &bytes);
+    void handle(const QByteArray &p);
+    bool handleWrite(const QByteArray &p);
+    bool handleRead(const QByteArray &p);
+    void handleFirmware(const QByteArray &p);
+    void answerBlock(uint8_t code, int scene, int block);
+    void report(const QByteArray &payload, int copies = 1);
+    void flushDelayed();
+    bool chance(double rate);
+    void loadDemoState();
+
+    sim::PtyLink *link_;
+    sim::FrameParser parser_;
+    QString error_;
+
+    ParamImage live_;
+    std::array<ParamImage, kSceneSlots> scenes_;
+    std::array<QByteArray, kSceneSlots> sceneNames_; // 16 bytes each
+    QByteArray name_ = "Kestrix";
+    std::array<uint8_t, 6> password_;
+    uint8_t firmwareVersion_ = 23;
+
+    QByteArray fwBuffer_;     // frames received so far, 512 bytes each
+    int fwNextFrame_ = 0;     // number of the frame expected next
+    int fwRefusals_ = 0;      // -1: refuse all
+    QByteArray installedFirmware_;
+
+    uint8_t txSequence_ = 0;
+    std::mt19937 rng_;
+    double dropRate_ = 0, corruptRate_ = 0;
+    int replyDelayMs_ = 0;
+    FailureMode failureMode_ = FailureMode::None;
+    QHash<quint32, bool> skipped_; // FirstRequestUnanswered: last request of this block went unanswered
+
+    QElapsedTimer clock_;
+    QTimer delayTimer_;
+    std::deque<Pending> delayed_;
+
+    QList<QByteArray> received_;
+    Stats stats_;
+};
+
+} // namespace kx

@@ -1,0 +1,147 @@
+// kx-artgen --out DIR --qtconf FILE
+//
+// Draws every picture of picture_table.cpp into DIR/PNG/<name>.png and writes
+// DIR/kestrix_art.qrc, which lists them under ":/PNG/" and FILE as
+// ":/qt/etc/qt.conf". Runs at build time on the offscreen platform; the output
+// depends only on this program and the installed fonts.
+#include "tools/artgen/art.h"
+#include "tools/artgen/painting.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace artgen
+{
+
+QImage render(const Picture &pic, const Typefaces &faces)
+{
+    const bool opaque = pic.kind == Kind::Background;
+    QImage img(pic.width, pic.height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    img.fill(opaque ? QColor(15, 16, 18) : QColor(Qt::transparent));
+    QPainter p(&img);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    Ctx c{p, faces, pic.lang};
+    paintControl(c, pic);
+    p.end();
+    return img;
+}
+
+} // namespace artgen
+
+namespace
+{
+
+QString firstInstalled(const QStringList &installed, const QStringList &candidates)
+{
+    for (const QString &f : candidates) {
+        if (installed.contains(f, Qt::CaseInsensitive)) return f;
+    }
+    return QString();
+}
+
+bool pickTypefaces(artgen::Typefaces &faces)
+{
+    QFontDatabase db;
+    const QStringList installed = db.families();
+    faces.latin = firstInstalled(installed, {"Liberation Sans", "Arimo", "DejaVu Sans", "FreeSans"});
+    faces.narrow = firstInstalled(installed, {"Liberation Sans Narrow", "DejaVu Sans Condensed"});
+    faces.cjk = firstInstalled(
+        installed, {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC", "Droid Sans Fallback"});
+    if (faces.cjk.isEmpty()) {
+        const QStringList chinese = db.families(QFontDatabase::SimplifiedChinese);
+        if (!chinese.isEmpty()) faces.cjk = chinese.first();
+    }
+    if (faces.latin.isEmpty() && !installed.isEmpty()) faces.latin = installed.first();
+    if (faces.narrow.isEmpty()) faces.narrow = faces.latin;
+    if (faces.cjk.isEmpty()) {
+        std::fprintf(stderr, "kx-artgen: no font with Chinese glyphs is installed "
+                             "(install fonts-wqy-microhei)\n");
+        return false;
+    }
+    return !faces.latin.isEmpty();
+}
+
+QString qrcText(const std::vector<artgen::Picture> &pictures, const QString &qtConf)
+{
+    QString out = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/PNG\">\n");
+    for (const artgen::Picture &pic : pictures)
+        out += QStringLiteral("  <file alias=\"%1.png\">PNG/%1.png</file>\n").arg(pic.name);
+    out += QStringLiteral("</qresource>\n<qresource prefix=\"/qt/etc\">\n");
+    out += QStringLiteral("  <file alias=\"qt.conf\">%1</file>\n").arg(qtConf.toHtmlEscaped());
+    out += QStringLiteral("</qresource>\n</RCC>\n");
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Build machines often have no session; a private runtime folder keeps
+    // Qt from complaining about it in every build log.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QGuiApplication app(argc, argv);
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral("Draws the Kestrix Console picture bundle."));
+    args.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Output folder."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption confOption(QStringLiteral("qtconf"), QStringLiteral("qt.conf to bundle."),
+                                        QStringLiteral("FILE"));
+    args.addOption(outOption);
+    args.addOption(confOption);
+    args.process(app);
+    if (!args.isSet(outOption) || !args.isSet(confOption)) {
+        std::fprintf(stderr, "kx-artgen: --out and --qtconf are required\n");
+        return 2;
+    }
+    const QString qtConf = QFileInfo(args.value(confOption)).absoluteFilePath();
+    if (!QFileInfo(qtConf).isFile()) {
+        std::fprintf(stderr, "kx-artgen: %s is not a file\n", qPrintable(qtConf));
+        return 2;
+    }
+
+    artgen::Typefaces faces;
+    if (!pickTypefaces(faces)) return 1;
+
+    const QDir out(args.value(outOption));
+    if (!out.mkpath(QStringLiteral("PNG"))) {
+        std::fprintf(stderr, "kx-artgen: cannot create %s/PNG\n", qPrintable(out.path()));
+        return 1;
+    }
+
+    const std::vector<artgen::Picture> pictures = artgen::expandTable(artgen::pictureTable());
+    QSet<QString> seen;
+    for (const artgen::Picture &pic : pictures) {
+        if (seen.contains(pic.name)) {
+            std::fprintf(stderr, "kx-artgen: %s is listed twice\n", qPrintable(pic.name));
+            return 1;
+        }
+        seen.insert(pic.name);
+        const QImage img = artgen::render(pic, faces);
+        const QString path = out.filePath(QStringLiteral("PNG/%1.png").arg(pic.name));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !img.save(&file, "PNG") || !file.commit()) {
+            std::fprintf(stderr, "kx-artgen: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+
+    QSaveFile qrc(out.filePath(QStringLiteral("kestrix_art.qrc")));
+    if (!qrc.open(QIODevice::WriteOnly) || qrc.write(qrcText(pictures, qtConf).toUtf8()) < 0 ||
+        !qrc.commit()) {
+        std::fprintf(stderr, "kx-artgen: cannot write the resource list\n");
+        return 1;
+    }
+    return 0;
+}
