@@ -113,12 +113,82 @@ QString Tarnell::picture(const QString &base) const
 void Tarnell::applyLanguage(bool english)
 {
     con.Language_English = english ? 1 : 0;
+
+    // Window background. The form's one-rule sheet paints over the palette,
+    // so it follows the language too.
+    const QString bg = english ? QStringLiteral("MainBackGround_EN.png") : QStringLiteral("MainBackGround.png");
+    // Sheet first, and polished now: polishing for a sheet resets the
+    // palette, also when it happens later at the first show.
+    setStyleSheet(QStringLiteral("#Tarnell{background-image: url(%1%2);}").arg(QLatin1String(form::kImagePrefix), bg));
+    ensurePolished();
     QPalette pal = palette();
-    const QString bg = english ? QStringLiteral(":/PNG/MainBackGround_EN.png") : QStringLiteral(":/PNG/MainBackGround.png");
-    pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(bg)));
+    pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QLatin1String(form::kImagePrefix) + bg)));
     setPalette(pal);
-    // The connect button carries lettering: keep its current look in the new language.
-    setConnectLook(con.session.Link_State == 2 ? 2 : 0);
+
+    // Fonts of the crossover type captions.
+    for (QPushButton *b : {ui->BT_HPF_TYPE, ui->BT_LPF_TYPE}) {
+        QFont f = b->font();
+        f.setFamily(QStringLiteral("微软雅黑"));
+        f.setPointSize(english ? 9 : 10);
+        b->setFont(f);
+    }
+
+    // Image buttons with lettering: normal, hover and pressed pictures.
+    struct ImageButton {
+        QPushButton *button;
+        const char *normal, *hover, *pressed;
+    };
+    const ImageButton buttons[] = {
+        {ui->BT_INPUT_HI, "HlNor", "HlEnter", "HlOn"},
+        {ui->BT_INPUT_BT, "BtNor", "BtEnter", "BtOn"},
+        {ui->BT_INPUT_LOW, "AUXNor", "AUXEnter", "AUXOn"},
+        {ui->BT_INPUT_OPT, "OptiNor", "OptiEnter", "OptiOn"},
+        {ui->BT_INPUT_COAX, "CoaxNor", "CoaxEnter", "CoaxOn"},
+        {english ? nullptr : ui->BT_CH1, "CH1Nor", "CH1Enter", "CH1On"},
+        {ui->BT_SENCE, "MenuSceneNor", "MenuSceneOn", "MenuSceneNor"},
+        {ui->BT_OPTION, "MenuOptiNor", "MenuOptiOn", "MenuOptiNor"},
+        {ui->BT_CAR_MAP, "AllocMapNor", "AllocMapEnter", "AllocMapOn"},
+        {ui->BT_CONNECT, "Disconnect", "ConnectNor", "ConnectOn"},
+        {ui->BT_SOURCE_SET, "SourceSetNor", "SourceSetEnter", "SourceSetOn"},
+        {ui->BT_PEQ, "PeqNor", "PeqEnter", "PeqOn"},
+        {ui->BT_GEQ, "EqGrapNor", "EqGrapEnter", "EqGrapOn"},
+    };
+    for (const ImageButton &b : buttons) {
+        if (!b.button)
+            continue;
+        // The channel-1 pictures carry no lettering: no English variant.
+        const bool lettered = b.button != ui->BT_CH1;
+        const auto pic = [&](const char *base) {
+            return lettered ? picture(QLatin1String(base)) : QLatin1String(base) + QStringLiteral(".png");
+        };
+        QString sheet = form::imageButtonSheet(b.button->objectName(), pic(b.normal), pic(b.hover), pic(b.pressed));
+        if (b.button == ui->BT_SENCE || b.button == ui->BT_OPTION)
+            sheet += form::menuIndicatorNoneRule();
+        b.button->setStyleSheet(sheet);
+    }
+
+    // EQ display mode icons.
+    const bool peq = con.store.PEQ_Mode != 0;
+    ui->BT_PEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "PeqOn" : "PeqNor")));
+    ui->BT_GEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "EqGrapNor" : "EqGrapOn")));
+
+    // Bypass by the current channel's EQ state, and the reset button.
+    const bool inCircuit = con.store.Param_Image.EQ_Enable(con.store.Current_Channel) != 0;
+    ui->BT_EQ_BYPASS->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_BYPASS"),
+                                                           picture(inCircuit ? "EqBypassNor" : "EqBypassOn"),
+                                                           picture("EqBypassEnter"), picture("EqBypassOn")));
+    ui->BT_EQ_RESET->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_RESET"), picture("EqResetNor"),
+                                                          picture("EqResetEnter"), picture("EqResetOn")));
+    // Group display (off until the graph offers it) and the link button of the current channel.
+    ui->BT_DISPLAY->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_DISPLAY"), picture("AuxDispNor"),
+                                                         picture("AuxDispEnter"), picture("AuxDispOn")));
+    bool linked = false;
+    for (int j = 0; j < kChannels; ++j)
+        linked = linked || con.store.Link_Table[con.store.Current_Channel][j] != 0;
+    ui->BT_LINK->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_LINK"),
+                                                      picture(linked ? "UniAdjLROn" : "UniAdjLRNor"),
+                                                      picture("UniAdjLREnter"), picture("UniAdjLROn")));
+
     Display_Source();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QIODevice>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <random>
 
 namespace {
