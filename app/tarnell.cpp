@@ -179,17 +179,22 @@ void Tarnell::applyLanguage(bool english)
                                                            picture("EqBypassEnter"), picture("EqBypassOn")));
     ui->BT_EQ_RESET->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_RESET"), picture("EqResetNor"),
                                                           picture("EqResetEnter"), picture("EqResetOn")));
-    // Group display (off until the graph offers it) and the link button of the current channel.
+    // Group display (off until the graph offers it) and the link button.
     ui->BT_DISPLAY->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_DISPLAY"), picture("AuxDispNor"),
                                                          picture("AuxDispEnter"), picture("AuxDispOn")));
+    BT_Link_Display();
+
+    Display_Source();
+}
+
+void Tarnell::BT_Link_Display()
+{
     bool linked = false;
     for (int j = 0; j < kChannels; ++j)
         linked = linked || con.store.Link_Table[con.store.Current_Channel][j] != 0;
     ui->BT_LINK->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_LINK"),
                                                       picture(linked ? "UniAdjLROn" : "UniAdjLRNor"),
                                                       picture("UniAdjLREnter"), picture("UniAdjLROn")));
-
-    Display_Source();
 }
 
 void Tarnell::on_BT_CLOSE_clicked() { QCoreApplication::exit(0); }

@@ -56,6 +56,8 @@ public slots:
     void handleSerialError(QSerialPort::SerialPortError error);
     void Update_All_State();
     void Display_Source();
+    // Linked or unlinked look of BT_LINK for the current channel.
+    void BT_Link_Display();
     void Option_Sub3_Fun();
 
 protected:

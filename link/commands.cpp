@@ -50,20 +50,22 @@ void CommandSet::CMD_CHANNEL_MUTE(int ch)
     send(p, sizeof p);
 }
 
+void CommandSet::sendCrossover(uint8_t code, int ch, uint8_t type, uint16_t freq, uint8_t slope, uint8_t off)
+{
+    const uint8_t p[] = {kWrite, code, uint8_t(ch), type, lo(freq), hi(freq), slope, off};
+    send(p, sizeof p);
+}
+
 void CommandSet::CMD_HPF(int ch)
 {
-    ParamImage &img = store_.Param_Image;
-    const uint16_t f = img.HPF_Freq(ch);
-    const uint8_t p[] = {kWrite, Hpf, uint8_t(ch), img.HPF_Type(ch), lo(f), hi(f), img.HPF_Slope(ch), img.HPF_Off(ch)};
-    send(p, sizeof p);
+    const ParamImage &img = store_.Param_Image;
+    sendCrossover(Hpf, ch, img.HPF_Type(ch), img.HPF_Freq(ch), img.HPF_Slope(ch), img.HPF_Off(ch));
 }
 
 void CommandSet::CMD_LPF(int ch)
 {
-    ParamImage &img = store_.Param_Image;
-    const uint16_t f = img.LPF_Freq(ch);
-    const uint8_t p[] = {kWrite, Lpf, uint8_t(ch), img.LPF_Type(ch), lo(f), hi(f), img.LPF_Slope(ch), img.LPF_Off(ch)};
-    send(p, sizeof p);
+    const ParamImage &img = store_.Param_Image;
+    sendCrossover(Lpf, ch, img.LPF_Type(ch), img.LPF_Freq(ch), img.LPF_Slope(ch), img.LPF_Off(ch));
 }
 
 void CommandSet::CMD_EQ_BAND(int ch, int band)
@@ -163,20 +165,22 @@ void CommandSet::CMD_LIVE_BLOCK_WRITE(int block, const uint8_t *data128)
     send(p, sizeof p);
 }
 
+void CommandSet::sendShelf(uint8_t code, int ch, uint16_t freq, uint8_t gain)
+{
+    const uint8_t p[] = {kWrite, code, uint8_t(ch), lo(freq), hi(freq), gain};
+    send(p, sizeof p);
+}
+
 void CommandSet::CMD_HIGH_SHELF(int ch)
 {
-    ParamImage &img = store_.Param_Image;
-    const uint16_t f = img.HighShift_Freq(ch);
-    const uint8_t p[] = {kWrite, HighShelf, uint8_t(ch), lo(f), hi(f), img.HighShift_Gain(ch)};
-    send(p, sizeof p);
+    const ParamImage &img = store_.Param_Image;
+    sendShelf(HighShelf, ch, img.HighShift_Freq(ch), img.HighShift_Gain(ch));
 }
 
 void CommandSet::CMD_LOW_SHELF(int ch)
 {
-    ParamImage &img = store_.Param_Image;
-    const uint16_t f = img.LowShift_Freq(ch);
-    const uint8_t p[] = {kWrite, LowShelf, uint8_t(ch), lo(f), hi(f), img.LowShift_Gain(ch)};
-    send(p, sizeof p);
+    const ParamImage &img = store_.Param_Image;
+    sendShelf(LowShelf, ch, img.LowShift_Freq(ch), img.LowShift_Gain(ch));
 }
 
 void CommandSet::CMD_MIX_VOLUME()

@@ -63,6 +63,8 @@ public:
 
 private:
     void send(const uint8_t *payload, int length);
+    void sendCrossover(uint8_t code, int ch, uint8_t type, uint16_t freq, uint8_t slope, uint8_t off);
+    void sendShelf(uint8_t code, int ch, uint16_t freq, uint8_t gain);
     Store &store_;
     FrameWriter &writer_;
     Transfers &xfer_;

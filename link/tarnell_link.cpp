@@ -271,12 +271,17 @@ void Tarnell::handleIdentity(const uint8_t *data, int length)
     }
 }
 
+// Full refresh after a read-back. The steps that belong to editors built
+// later (the Option menu check marks, channel names, phase and mute buttons,
+// the link dialog, re-selecting channel 1) join in their places below.
 void Tarnell::Update_All_State()
 {
     Store &s = con.store;
     ParamImage &img = s.Param_Image;
     if (img.Source() > 4)
         img.Source() = 0;
+
+    BT_Link_Display();
     giveSourceButtonsNormalLook(con.Language_English != 0);
     Display_Source();
     ui->Slider_Total_Bar->setValue(img.Master_Volume());
