@@ -50,6 +50,16 @@ void BM_ReadBack(benchmark::State &state)
         return;
     }
 
+    // After each read-back the console asks for the nine scene names; their
+    // reports take nine ticks. Let them drain outside the measurement.
+    const auto settle = [] {
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    settle();
+
     double totalMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -61,6 +71,7 @@ void BM_ReadBack(benchmark::State &state)
         const double ms = t.nsecsElapsed() / 1e6;
         state.SetIterationTime(ms / 1000.0);
         totalMs += ms;
+        settle();
     }
     const double meanMs = totalMs / double(state.iterations());
     const double bound = paced ? std::max(kTickBoundMs, kWireMs) : kTickBoundMs;
