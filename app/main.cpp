@@ -2,7 +2,9 @@
 #include "app/console.h"
 #include "app/tarnell.h"
 #include "resources/resources.h"
+#ifdef KX_HAVE_SIM
 #include "sim/simulated_machine.h"
+#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,13 +28,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Use PATH as the machine's adapter (a serial device or a pseudo-terminal)."),
                                   QStringLiteral("PATH"));
+    options.addOption(port);
+#ifdef KX_HAVE_SIM
     const QCommandLineOption simulate(QStringLiteral("simulate"),
                                       QStringLiteral("Start a simulated machine and connect to it instead of hardware."));
-    options.addOption(port);
     options.addOption(simulate);
+#endif
     options.process(app);
 
     QString forcedPort = options.value(port);
+#ifdef KX_HAVE_SIM
     std::unique_ptr<kx::SimulatedMachine> machine;
     if (options.isSet(simulate)) {
         machine = std::make_unique<kx::SimulatedMachine>();
@@ -43,6 +48,7 @@ int main(int argc, char *argv[])
         }
         forcedPort = machine->slavePath();
     }
+#endif
 
     kx::Console console;
     Tarnell window(console);

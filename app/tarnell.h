@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QPen>
 #include <QPoint>
+#include <QPointer>
 #include <QSerialPort>
 #include <QWidget>
 
@@ -85,5 +86,5 @@ private:
     int pollTimerId = 0;
     int connectCheckTimerId = 0;
     QPoint dragOffset;
-    QWidget *Matrix_Dialog = nullptr; // latest sources dialog, once opened
+    QPointer<QWidget> Matrix_Dialog; // latest sources dialog, once opened; it may delete itself
 };

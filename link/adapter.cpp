@@ -31,7 +31,7 @@ QList<PortCandidate> systemPorts(const QString &forcedPort)
     }
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
         PortCandidate p;
-        p.portName = info.systemLocation();
+        p.portName = info.portName();
         p.description = info.description();
         p.vendorId = info.hasVendorIdentifier() ? info.vendorIdentifier() : 0;
         p.productId = info.hasProductIdentifier() ? info.productIdentifier() : 0;

@@ -111,6 +111,8 @@ void CommandSet::CMD_MASTER_VOLUME()
 
 void CommandSet::CMD_SCENE_SAVE(int slot)
 {
+    if (slot < 1 || slot > kSceneSlots)
+        return;
     uint8_t p[19] = {kWrite, SceneSave, uint8_t(slot)};
     std::memcpy(p + 3, store_.Scene_Names[slot - 1], 16);
     send(p, sizeof p);
@@ -152,6 +154,8 @@ void CommandSet::CMD_OUTPUT_ROLES()
 
 void CommandSet::CMD_INPUT_PHASE(int page)
 {
+    if (page < 0 || page >= kSources)
+        return;
     uint8_t p[2 + kMatrixInputs] = {kWrite, InputPhase};
     for (int i = 0; i < kMatrixInputs; ++i)
         p[2 + i] = store_.Param_Image.Input_Phase(page, i);

@@ -36,13 +36,13 @@ public:
     // level 0..100 with bit 7 set when the crosspoint is off
     void CMD_MATRIX_POINT(int page, int input, int output, uint8_t level);
     void CMD_MASTER_VOLUME();
-    void CMD_SCENE_SAVE(int slot);   // slot 1..9, name from Scene_Names[slot-1]
+    void CMD_SCENE_SAVE(int slot);   // slot 1..9, name from Scene_Names[slot-1]; others send nothing
     void CMD_SCENE_RECALL(int slot); // slot 1..9
     void CMD_SCENE_DELETE(int slot); // slot 1..9
     void CMD_NOISE_GATE();
     void CMD_STORED_BLOCK_WRITE(int scene, int block, const uint8_t *data128);
     void CMD_OUTPUT_ROLES();
-    void CMD_INPUT_PHASE(int page); // the eight phases of one source page
+    void CMD_INPUT_PHASE(int page); // the eight phases of source page 0..4; others send nothing
     void CMD_LIVE_BLOCK_WRITE(int block, const uint8_t *data128);
     void CMD_HIGH_SHELF(int ch);
     void CMD_LOW_SHELF(int ch);

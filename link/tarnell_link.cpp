@@ -8,6 +8,7 @@
 #include "model/encodings.h"
 
 #include <QTimerEvent>
+#include <algorithm>
 #include <cstring>
 
 using namespace kx;
@@ -146,7 +147,9 @@ void Tarnell::handleReport()
         x.Source_Refresh_Pending = 1;
         break;
     case MasterVolume: {
-        const uint16_t v = uint16_t(data[0] | (data[1] << 8));
+        // Above 0 dB the slider would stop at 600 and the store keep a value
+        // no control shows: store what the slider can show.
+        const uint16_t v = std::min<uint16_t>(uint16_t(data[0] | (data[1] << 8)), 600);
         s.Param_Image.Master_Volume() = v;
         ui->Slider_Total_Bar->setValue(v);
         break;
@@ -280,6 +283,8 @@ void Tarnell::Update_All_State()
     ParamImage &img = s.Param_Image;
     if (img.Source() > 4)
         img.Source() = 0;
+    if (img.Master_Volume() > 600)
+        img.Master_Volume() = 600;
 
     BT_Link_Display();
     giveSourceButtonsNormalLook(con.Language_English != 0);

@@ -30,6 +30,9 @@ void Store::repairAfterReadBack()
     ParamImage &img = Param_Image;
     if (img.Source() > 4)
         img.Source() = 0;
+    // The master slider cannot show more than 0 dB; keep store and slider equal.
+    if (img.Master_Volume() > 600)
+        img.Master_Volume() = 600;
     for (int c = 0; c < kChannels; ++c) {
         for (int b = 0; b < kBands; ++b)
             EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);

@@ -39,6 +39,7 @@ private slots:
     void ringCounterAcrossWrap();
     void partialFrameIsDroppedAndNextRecovered();
     void shortPayloadDoesNotReplayPrevious();
+    void sixBytesConsumeNothing();
 };
 
 void tst_FrameCodec::writerShortFrame()
@@ -129,8 +130,10 @@ void tst_FrameCodec::parse_data()
     // stray 0xFA right before a frame costs that frame (its request repeats).
     QTest::newRow("stray start byte eats the next start")
         << hex("FAFA2A0704010D580297F5" "FA2A0002011037F5") << QList<int>{0x10};
-    QTest::newRow("zero-length frame is no report") << hex("FA2A000024F5" "00") << QList<int>{};
-    QTest::newRow("only 6 bytes") << hex("FA2A000201") << QList<int>{};
+    QTest::newRow("zero-length frame after a report is no report")
+        << hex("FA2A0704010D580297F5" "FA2A000024F5" "00") << QList<int>{0x0D};
+    QTest::newRow("one-byte frame after a report is no report")
+        << hex("FA2A0704010D580297F5" "FA2A00010126F5") << QList<int>{0x0D};
 }
 
 void tst_FrameCodec::parse()
@@ -223,8 +226,24 @@ void tst_FrameCodec::shortPayloadDoesNotReplayPrevious()
     RxRing rx;
     rx.append(hex("FA2A0704010D580297F5"));
     QVERIFY(rx.parseOne());
-    rx.append(hex("FA2A000126F5" "0000"));
+    rx.append(hex("FA2A00010126F5")); // length 1, payload 01, checksum right
     QVERIFY(!rx.parseOne());
+    QCOMPARE(int(rx.available()), 0); // consumed all the same
+    rx.append(hex("FA2A000024F5" "00"));
+    QVERIFY(!rx.parseOne());
+}
+
+void tst_FrameCodec::sixBytesConsumeNothing()
+{
+    RxRing rx;
+    rx.Rx_Write_Index = rx.Rx_Read_Index = 65533;
+    rx.append(hex("33FA2A000201"));
+    QCOMPARE(int(rx.available()), 6);
+    QVERIFY(!rx.parseOne());
+    QCOMPARE(int(rx.Rx_Read_Index), 65533);
+    rx.append(hex("10")); // the seventh byte: the noise byte goes, the frame is cut short
+    QVERIFY(!rx.parseOne());
+    QVERIFY(rx.Rx_Read_Index != 65533);
 }
 
 QTEST_APPLESS_MAIN(tst_FrameCodec)

@@ -90,6 +90,9 @@ private slots:
     void sceneNameReport_data();
     void sceneNameReport();
     void storedSceneChain();
+    void liveReadChain();
+    void oneCountdownServedPerTick();
+    void repeatClearsSyncRequest();
     void updateAllStateRepairs();
     void identity_data();
     void identity();
@@ -171,6 +174,11 @@ void tst_Reports::masterVolumeReport()
     QCOMPARE(r.window->form()->Slider_Total_Bar->value(), 450);
     QCOMPARE(r.window->form()->Edit_Total->text(), QStringLiteral("-15.0dB"));
     QVERIFY(r.takeSent().isEmpty()); // not synchronised: nothing echoed
+    // Above 0 dB: store and slider stay equal at the top of the range.
+    r.feed(reportFrame(hex("0d5802")));
+    r.feed(reportFrame(hex("0de803")));
+    QCOMPARE(int(r.con.store.Param_Image.Master_Volume()), 600);
+    QCOMPARE(r.window->form()->Slider_Total_Bar->value(), 600);
 }
 
 void tst_Reports::sceneNameReport_data()
@@ -225,6 +233,95 @@ void tst_Reports::storedSceneChain()
     QCOMPARE(int(r.con.store.Scene_Images[8][4095]), 0x33);
 }
 
+void tst_Reports::liveReadChain()
+{
+    Rig r;
+    r.con.xfer.LiveRead_Start_Countdown = 3;
+    r.window->pollTick();
+    r.window->pollTick();
+    QVERIFY(r.takeSent().isEmpty());
+    r.window->pollTick(); // starts by itself on the third tick
+    QCOMPARE(r.takeSent(), QList<QByteArray>{hex("064100")});
+    QVERIFY(!r.window->form()->TickBar->isHidden());
+    QCOMPARE(r.window->form()->TickBar->value(), 0);
+
+    // A report for another block than the one asked for is not taken.
+    const ParamImage before = r.con.store.Param_Image;
+    r.feed(reportFrame(hex("4105") + QByteArray(128, 0x55)));
+    QVERIFY(r.takeSent().isEmpty());
+    QVERIFY(r.con.store.Param_Image == before);
+
+    ParamImage image;
+    for (int k = 0; k < kImageSize; ++k)
+        image[k] = uint8_t(k * 13);
+    for (int b = 0; b < 32; ++b) {
+        r.feed(reportFrame(QByteArray(1, 0x41) + char(b) + QByteArray(reinterpret_cast<const char *>(image.block(b)), 128)));
+        if (b < 31) {
+            QCOMPARE(r.takeSent(), QList<QByteArray>{QByteArray::fromHex("0641") + char(b + 1)});
+            QCOMPARE(r.window->form()->TickBar->value(), 3 * b + 7);
+        }
+    }
+    QVERIFY(r.takeSent().isEmpty());
+    QCOMPARE(int(r.con.xfer.LiveRead_Countdown), 0);
+    QVERIFY(r.window->form()->TickBar->isHidden());
+    QVERIFY(r.con.store.Param_Image == image);
+    QCOMPARE(int(r.con.session.Link_State), 0); // a live read is no read-back
+}
+
+// Only the first running countdown is served in a tick: read-back, then
+// live read, then stored-scene read.
+void tst_Reports::oneCountdownServedPerTick()
+{
+    Rig r;
+    Transfers &x = r.con.xfer;
+    x.Sync_Countdown = 1;
+    x.Sync_Block = 4;
+    x.LiveRead_Countdown = 1;
+    x.LiveRead_Block = 6;
+    x.SceneRead_Countdown = 1;
+    x.SceneRead_Scene = 2;
+    x.SceneRead_Block = 7;
+    r.window->pollTick();
+    QCOMPARE(r.takeSent(), QList<QByteArray>{hex("06aa04")});
+    QCOMPARE(int(x.Sync_Countdown), 10);
+    QCOMPARE(int(x.LiveRead_Countdown), 1);
+    QCOMPARE(int(x.SceneRead_Countdown), 1);
+    x.Sync_Countdown = 0;
+    r.window->pollTick();
+    QCOMPARE(r.takeSent(), QList<QByteArray>{hex("064106")});
+    QCOMPARE(int(x.SceneRead_Countdown), 1);
+    x.LiveRead_Countdown = 0;
+    r.window->pollTick();
+    QCOMPARE(r.takeSent(), QList<QByteArray>{hex("06150207")});
+    // Nine ticks of silence, then the same request again.
+    for (int k = 0; k < 9; ++k)
+        r.window->pollTick();
+    QVERIFY(r.takeSent().isEmpty());
+    r.window->pollTick();
+    QCOMPARE(r.takeSent(), QList<QByteArray>{hex("06150207")});
+}
+
+void tst_Reports::repeatClearsSyncRequest()
+{
+    Rig r;
+    Transfers &x = r.con.xfer;
+    r.con.session.Link_State = 2;
+    x.Sync_Countdown = 1;
+    x.Sync_Block = 3;
+    x.Sync_Request = 1;
+    r.window->pollTick(); // the repeat wins; the requested read-back is not started
+    QCOMPARE(r.takeSent(), QList<QByteArray>{hex("06aa03")});
+    QCOMPARE(int(x.Sync_Request), 0);
+    QCOMPARE(int(r.con.session.Link_State), 2);
+
+    x.Sync_Countdown = 0;
+    x.Sync_Request = 1;
+    r.window->pollTick();
+    QCOMPARE(r.takeSent(), QList<QByteArray>{hex("06aa00")});
+    QCOMPARE(int(r.con.session.Link_State), 1);
+    QCOMPARE(r.window->form()->TickBar->value(), 7);
+}
+
 void tst_Reports::updateAllStateRepairs()
 {
     Rig r;
@@ -238,6 +335,7 @@ void tst_Reports::updateAllStateRepairs()
     img.CH_Delay(4) = 669;
     img.CH_Delay(5) = 668;
     img.EQ_Gain(6, 7) = 77;
+    img.Master_Volume() = 1000;
     for (int c = 0; c < 10; ++c)
         img.CH_Mute(c) = 1;
     r.window->Update_All_State();
@@ -251,6 +349,7 @@ void tst_Reports::updateAllStateRepairs()
     QCOMPARE(int(img.CH_Delay(5)), 668);
     QCOMPARE(r.window->tables().Edit_CHDelay_Table[5]->text(), QStringLiteral("668"));
     QCOMPARE(int(r.con.store.EQ_Saved_Gain[6][7]), 77);
+    QCOMPARE(int(img.Master_Volume()), 600);
     QCOMPARE(int(r.con.store.Master_Mute_On), 1);
     QVERIFY(r.window->form()->BT_MainMute->styleSheet().startsWith(
         QStringLiteral("QPushButton#BT_MainMute{border-image: url(:/PNG/CHMuteOn.png)")));

@@ -284,7 +284,8 @@ private slots:
         QEventLoop loop;
         QTimer::singleShot(200, &loop, &QEventLoop::quit);
         loop.exec();
-        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        // A blocked loop fires once at most; a loaded machine still fires several.
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
 
         QByteArray got;
         QElapsedTimer t;

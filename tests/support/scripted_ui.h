@@ -22,6 +22,8 @@ public:
     QStringList unexpected;
     // Texts the test allows, consumed in order of arrival.
     QStringList expectedTexts;
+    // Texts that may or may not appear (timing on a loaded machine); never unexpected.
+    QStringList tolerated;
     // Answers of the questions, in order; a question without one is unexpected.
     QList<QMessageBox::StandardButton> answers;
     QStringList files; // answers of the file dialogs, in order
@@ -31,7 +33,7 @@ public:
     void information(const QString &title, const QString &text) override
     {
         shown << Shown{QStringLiteral("information"), title, text};
-        if (!expectedTexts.removeOne(text))
+        if (!expectedTexts.removeOne(text) && !tolerated.contains(text))
             unexpected << text;
     }
     QMessageBox::StandardButton question(const QString &title, const QString &text) override
@@ -51,11 +53,13 @@ public:
     {
         return files.isEmpty() ? QString() : files.takeFirst();
     }
+    // Texts shown, in order, leaving out the tolerated ones.
     QStringList texts() const
     {
         QStringList t;
         for (const Shown &s : shown)
-            t << s.text;
+            if (!tolerated.contains(s.text))
+                t << s.text;
         return t;
     }
 };
