@@ -1,6 +1,7 @@
 #include "resources/resources.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -48,5 +49,15 @@ void kxRegisterFonts()
         const QString family = QString::fromUtf8(entry.family);
         if (!present(family) && !entry.substitutes.isEmpty())
             QFont::insertSubstitutions(family, entry.substitutes);
+    }
+
+    // Fields without a family of their own use the application font. The
+    // forms were laid out for the Windows interface font; the usual Linux
+    // default (DejaVu Sans) is wider and cuts "20000" in the 33-pixel EQ
+    // fields, so take the Arial-metric family there.
+    if (!present(QStringLiteral("Segoe UI")) && !sans.isEmpty() && QGuiApplication::instance()) {
+        QFont font = QGuiApplication::font();
+        font.setFamily(QStringLiteral("Arial"));
+        QGuiApplication::setFont(font);
     }
 }
