@@ -37,7 +37,7 @@ void FrameWriter::send_frame(const uint8_t *payload, int length)
 void RxRing::append(const char *bytes, qint64 count)
 {
     for (qint64 k = 0; k < count; ++k)
-        ring_[Rx_Write_Index++] = uint8_t(bytes[k]);
+        Rx_Ring[Rx_Write_Index++] = uint8_t(bytes[k]);
 }
 
 bool RxRing::parseOne()
@@ -48,7 +48,7 @@ bool RxRing::parseOne()
 
     // Skip to the next start byte.
     uint16_t i = Rx_Read_Index;
-    while (ring_[i] != proto::kStart) {
+    while (Rx_Ring[i] != proto::kStart) {
         ++i;
         if (i == w) {
             Rx_Read_Index = i;
@@ -60,7 +60,7 @@ bool RxRing::parseOne()
         return false;
     }
     Rx_Read_Index = uint16_t(i + 2);
-    if (ring_[uint16_t(i + 1)] != proto::kTypeReport)
+    if (Rx_Ring[uint16_t(i + 1)] != proto::kTypeReport)
         return false;
 
     if (uint16_t(i + 2) == w)
@@ -68,15 +68,15 @@ bool RxRing::parseOne()
     Rx_Read_Index = uint16_t(i + 3);
     if (uint16_t(i + 3) == w)
         return false;
-    const uint8_t seq = ring_[uint16_t(i + 2)];
+    const uint8_t seq = Rx_Ring[uint16_t(i + 2)];
     Rx_Read_Index = uint16_t(i + 4);
     if (uint16_t(i + 4) == w)
         return false;
-    const int n = ring_[uint16_t(i + 3)];
+    const int n = Rx_Ring[uint16_t(i + 3)];
     uint8_t sum = uint8_t(seq + n + 0x24);
 
     for (int k = 0; k < n; ++k) {
-        const uint8_t b = ring_[uint16_t(i + 4 + k)];
+        const uint8_t b = Rx_Ring[uint16_t(i + 4 + k)];
         Rx_Payload[k] = b;
         sum = uint8_t(sum + b);
         const uint16_t next = uint16_t(i + 5 + k);
@@ -86,14 +86,14 @@ bool RxRing::parseOne()
         }
     }
 
-    const uint8_t check = ring_[uint16_t(i + 4 + n)];
+    const uint8_t check = Rx_Ring[uint16_t(i + 4 + n)];
     Rx_Read_Index = uint16_t(i + 5 + n);
     if (check != sum)
         return false;
     if (uint16_t(i + 5 + n) == w)
         return false;
     Rx_Read_Index = uint16_t(i + 6 + n);
-    if (ring_[uint16_t(i + 5 + n)] != proto::kEnd)
+    if (Rx_Ring[uint16_t(i + 5 + n)] != proto::kEnd)
         return false;
     // A report carries at least its mark and its code; shorter payloads would
     // leave the previous report's bytes in Rx_Payload to be dispatched again.

@@ -63,10 +63,10 @@ public:
     // report code present) now stands in Rx_Payload[0 .. Rx_Payload_Length-1].
     bool parseOne();
 
-    uint8_t at(uint16_t pos) const { return ring_[pos]; }
+    uint8_t at(uint16_t pos) const { return Rx_Ring[pos]; }
 
 private:
-    std::array<uint8_t, kSize> ring_{};
+    std::array<uint8_t, kSize> Rx_Ring{};
 };
 
 } // namespace kx
