@@ -31,9 +31,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
         tbl.Edit_Label_Table[size_t(b)]->setText(QString::number(b + 1));
     }
 
-    ui->BT_MainMute->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_MainMute"), QStringLiteral("CHMuteNor.png"),
-                                                          QStringLiteral("CHMuteEnter.png"),
-                                                          QStringLiteral("CHMuteOn.png")));
+    showMasterMute(false);
     ui->TickBar->setVisible(false);
     connectCheckTimerId = 0;
     pollTimerId = startTimer(20, Qt::CoarseTimer);
@@ -139,11 +137,6 @@ void Tarnell::applyLanguage(bool english)
         const char *normal, *hover, *pressed;
     };
     const ImageButton buttons[] = {
-        {ui->BT_INPUT_HI, "HlNor", "HlEnter", "HlOn"},
-        {ui->BT_INPUT_BT, "BtNor", "BtEnter", "BtOn"},
-        {ui->BT_INPUT_LOW, "AUXNor", "AUXEnter", "AUXOn"},
-        {ui->BT_INPUT_OPT, "OptiNor", "OptiEnter", "OptiOn"},
-        {ui->BT_INPUT_COAX, "CoaxNor", "CoaxEnter", "CoaxOn"},
         {english ? nullptr : ui->BT_CH1, "CH1Nor", "CH1Enter", "CH1On"},
         {ui->BT_SENCE, "MenuSceneNor", "MenuSceneOn", "MenuSceneNor"},
         {ui->BT_OPTION, "MenuOptiNor", "MenuOptiOn", "MenuOptiNor"},
@@ -153,6 +146,7 @@ void Tarnell::applyLanguage(bool english)
         {ui->BT_PEQ, "PeqNor", "PeqEnter", "PeqOn"},
         {ui->BT_GEQ, "EqGrapNor", "EqGrapEnter", "EqGrapOn"},
     };
+    giveSourceButtonsNormalLook(true);
     for (const ImageButton &b : buttons) {
         if (!b.button)
             continue;

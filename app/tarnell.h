@@ -74,7 +74,10 @@ private:
     void factoryResetSequence();
     // "<base>.png", or "<base>_EN.png" in English: a picture under ":/PNG/".
     QString picture(const QString &base) const;
+    // Normal image-button sheets of the source buttons: HI and LOW, or all five.
     void giveSourceButtonsNormalLook(bool allFive);
+    // Master mute button in its on or off look.
+    void showMasterMute(bool on);
 
     kx::Console &con;
     QPen pen;

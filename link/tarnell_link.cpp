@@ -295,15 +295,20 @@ void Tarnell::Update_All_State()
     for (int c = 0; c < kChannels; ++c)
         allMuted = allMuted && img.CH_Mute(c) != 0;
     s.Master_Mute_On = allMuted ? 1 : 0;
-    ui->BT_MainMute->setStyleSheet(form::imageButtonSheet(
-        QStringLiteral("BT_MainMute"), allMuted ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
-        QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
+    showMasterMute(allMuted);
 
     s.repairAfterReadBack();
     for (int c = 0; c < kChannels; ++c) {
         tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(delayText(img.CH_Delay(c), s.Delay_Unit_Cm));
     }
+}
+
+void Tarnell::showMasterMute(bool on)
+{
+    ui->BT_MainMute->setStyleSheet(form::imageButtonSheet(
+        QStringLiteral("BT_MainMute"), on ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
+        QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
 }
 
 void Tarnell::giveSourceButtonsNormalLook(bool allFive)
