@@ -1,46 +1,44 @@
-// Everything one console instance keeps: the parameter store, the link's
-// framing, transfer and connection state, and the interface language. The
-// process entry creates one and hands it to the window and every dialog, so a
-// test starts each time from a clean console.
+// Everything one console instance keeps: the widget-free core (store, link
+// framing, transfers, connection, the store-then-send path), the response
+// tables, the interface language and the message-box seam. The process entry
+// creates one and hands it to the window, every controller and every dialog,
+// so a test starts each time from a clean console.
 #pragma once
 
 #include "app/ui_seam.h"
-#include "link/commands.h"
-#include "link/frame_codec.h"
-#include "link/session.h"
-#include "link/transfers.h"
-#include "link/wait.h"
-#include "model/store.h"
+#include "graph/response_math.h"
+#include "link/console_core.h"
 
-#include <memory>
+#include <QString>
 
 namespace kx {
 
-struct Console {
-    Store store;
-    FrameWriter writer;
-    RxRing rx;
-    Transfers xfer;
-    LinkSession session;
-    CommandSet cmd{store, writer, xfer};
-    Waiter waiter;
+struct Console : ConsoleCore {
+    // Response tables of the ten channels, read from the live image.
+    ResponseMath response{store.Param_Image};
 
     uint8_t Language_English = 0; // 0 Chinese texts, 1 English texts
+
+    // The language file this console reads at start (and writes when the
+    // user picks a language). Empty: none, Chinese. The process entry points
+    // it beside the executable; every test points it at a file of its own.
+    QString languageFile;
 
     // Message boxes and file dialogs go through here.
     UiSeam *ui = &defaultUi;
 
     Console() = default;
-    Console(const Console &) = delete;
-    Console &operator=(const Console &) = delete;
 
-    void wait_ms(int ms) const { waiter.wait_ms(ms); }
     // "提示" or "Notice", by the language flag.
     QString noticeTitle() const { return Language_English ? QStringLiteral("Notice") : QStringLiteral("提示"); }
+    // Text in the current language.
+    QString text(const QString &chinese, const QString &english) const { return Language_English ? english : chinese; }
     // Shows a notice in the current language.
-    void notice(const QString &chinese, const QString &english)
+    void notice(const QString &chinese, const QString &english) { ui->information(noticeTitle(), text(chinese, english)); }
+    // Yes/No question in the current language; true when the answer is Yes.
+    bool ask(const QString &chinese, const QString &english)
     {
-        ui->information(noticeTitle(), Language_English ? english : chinese);
+        return ui->question(noticeTitle(), text(chinese, english)) == QMessageBox::Yes;
     }
 
 private:

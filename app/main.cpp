@@ -1,5 +1,6 @@
 // Process entry of Kestrix Console.
 #include "app/console.h"
+#include "app/language_file.h"
 #include "app/tarnell.h"
 #include "resources/resources.h"
 #ifdef KX_HAVE_SIM
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
 #endif
 
     kx::Console console;
+    console.languageFile = kx::languageFilePath();
     Tarnell window(console);
     if (!forcedPort.isEmpty())
         window.setPortLister([forcedPort] { return kx::systemPorts(forcedPort); });

@@ -1,9 +1,11 @@
 // Main window life cycle and window chrome: construction in its fixed order,
-// destruction, the frameless drag, minimise and close, and the language.
+// destruction, the frameless drag, minimise and close, timer and event
+// dispatch, and the language.
 #include "app/tarnell.h"
 
 #include "app/language_file.h"
 #include "forms/form_styles.h"
+#include "matrix/source_buttons.h"
 #include "model/encodings.h"
 
 #include <QCoreApplication>
@@ -19,12 +21,13 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     ui = new Ui::Tarnell;
     ui->setupUi(this);
 
-    // The serial port, closed until Connect.
-    serial = new QSerialPort(this);
-    con.writer.setDevice(serial);
-    portLister = [] { return systemPorts(QString()); };
+    // The link and its serial port, closed until Connect.
+    linkCtl = new LinkController(con, this);
 
     tbl.fill(*ui);
+    mf = std::make_unique<MainForm>(MainForm{*this, *ui, tbl, router});
+    sources = new SourceButtons(con, *mf, this);
+    connectLinkSignals();
 
     for (int b = 0; b < kBands; ++b) {
         tbl.BT_LED_Table[size_t(b)]->setIcon(QIcon(QStringLiteral(":/PNG/LedNor.png")));
@@ -33,7 +36,6 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
 
     showMasterMute(false);
     ui->TickBar->setVisible(false);
-    connectCheckTimerId = 0;
     pollTimerId = startTimer(20, Qt::CoarseTimer);
 
     QPalette pal = palette();
@@ -53,10 +55,8 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
 
     con.store.resetSceneNames();
 
-    connect(serial, &QSerialPort::errorOccurred, this, &Tarnell::handleSerialError);
-
     // The language chosen last time.
-    const bool english = languageFileSelectsEnglish(languageFilePath());
+    const bool english = !con.languageFile.isEmpty() && languageFileSelectsEnglish(con.languageFile);
     applyLanguage(english);
     con.xfer.English_Reapply = english ? 1 : 0;
 
@@ -81,8 +81,8 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
 Tarnell::~Tarnell()
 {
     pausePolling();
-    if (serial->isOpen())
-        serial->close();
+    if (serialPort()->isOpen())
+        serialPort()->close();
     if (Matrix_Dialog)
         Matrix_Dialog->close();
     con.writer.setDevice(nullptr);
@@ -103,10 +103,57 @@ void Tarnell::resumePolling()
         pollTimerId = startTimer(20, Qt::CoarseTimer);
 }
 
-QString Tarnell::picture(const QString &base) const
+QString Tarnell::picture(const QString &base) const { return form::picture(base, con.Language_English); }
+
+void Tarnell::connectLinkSignals()
 {
-    return base + (con.Language_English ? QStringLiteral("_EN.png") : QStringLiteral(".png"));
+    using L = LinkController;
+    connect(linkCtl, &L::notice, this, [this](const QString &zh, const QString &en) { con.notice(zh, en); });
+    connect(linkCtl, &L::progressChanged, ui->TickBar, &QProgressBar::setValue);
+    connect(linkCtl, &L::progressShown, ui->TickBar, &QWidget::setVisible);
+    connect(linkCtl, &L::connectLookChanged, this, &Tarnell::setConnectLook);
+    connect(linkCtl, &L::machineNamed, ui->label_2, &QLabel::setText);
+    connect(linkCtl, &L::readBackComplete, this, [this] {
+        Update_All_State();
+        ui->Edit_Password->setEnabled(true);
+    });
+    connect(linkCtl, &L::passwordWanted, this, [this] {
+        ui->Edit_Password->setFocus();
+        con.notice(QStringLiteral("请输入解锁密码！"), QStringLiteral("Please input password！"));
+    });
+    connect(linkCtl, &L::sourceReported, this, [this] {
+        sources->giveNormalLook(false);
+        sources->Display_Source();
+    });
+    connect(linkCtl, &L::masterVolumeReported, this,
+            [this] { ui->Slider_Total_Bar->setValue(con.store.Param_Image.Master_Volume()); });
 }
+
+bool Tarnell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (router.dispatch(watched, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tarnell::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == pollTimerId)
+        pollTick();
+    else
+        QWidget::timerEvent(event);
+}
+
+void Tarnell::pollTick()
+{
+    if (con.xfer.English_Reapply) {
+        con.xfer.English_Reapply = 0;
+        applyLanguage(true);
+    }
+    linkCtl->pollTick();
+}
+
+void Tarnell::Display_Source() { sources->Display_Source(); }
 
 void Tarnell::applyLanguage(bool english)
 {
@@ -146,7 +193,7 @@ void Tarnell::applyLanguage(bool english)
         {ui->BT_PEQ, "PeqNor", "PeqEnter", "PeqOn"},
         {ui->BT_GEQ, "EqGrapNor", "EqGrapEnter", "EqGrapOn"},
     };
-    giveSourceButtonsNormalLook(true);
+    sources->giveNormalLook(true);
     for (const ImageButton &b : buttons) {
         if (!b.button)
             continue;
@@ -217,8 +264,53 @@ void Tarnell::mouseMoveEvent(QMouseEvent *event)
 
 void Tarnell::on_Slider_Total_Bar_valueChanged(int value)
 {
-    con.store.Param_Image.Master_Volume() = uint16_t(value);
     ui->Edit_Total->setText(volumeText(value));
-    if (con.session.Link_State == 2)
-        con.cmd.CMD_MASTER_VOLUME();
+    con.edit([&](Store &s) { s.Param_Image.Master_Volume() = uint16_t(value); },
+             [](CommandSet &cmd) { cmd.CMD_MASTER_VOLUME(); });
+}
+
+// ---------------------------------------------------------------- connection
+
+void Tarnell::setConnectLook(int look)
+{
+    const QString name = QStringLiteral("BT_CONNECT");
+    switch (look) {
+    case LinkController::DisconnectedByUser:
+        ui->BT_CONNECT->setStyleSheet(
+            form::imageButtonSheet(name, picture("Disconnect"), picture("ConnectNor"), picture("ConnectOn")));
+        break;
+    case LinkController::AfterError:
+        ui->BT_CONNECT->setStyleSheet(form::plainImageSheet(name, picture("Disconnect"), true));
+        break;
+    default:
+        ui->BT_CONNECT->setStyleSheet(form::plainImageSheet(name, picture("ConnectOn"), true));
+        break;
+    }
+}
+
+void Tarnell::on_BT_CONNECT_clicked() { linkCtl->toggleConnection(); }
+
+void Tarnell::on_Edit_Password_returnPressed()
+{
+    const QByteArray typed = ui->Edit_Password->text().toLatin1();
+    ui->Edit_Password->clear();
+    switch (linkCtl->checkPassword(typed)) {
+    case LinkController::PasswordCheck::Wrong:
+        con.notice(QStringLiteral("密码错误！"), QStringLiteral("Password error！"));
+        break;
+    case LinkController::PasswordCheck::ResetCode:
+        if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config system reset？")))
+            linkCtl->factoryReset();
+        break;
+    case LinkController::PasswordCheck::Accepted:
+        break;
+    }
+}
+
+void Tarnell::Option_Sub3_Fun()
+{
+    if (con.session.Link_State != 2)
+        return;
+    if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config reset system？")))
+        linkCtl->systemReset();
 }

@@ -1,13 +1,18 @@
 // The console's main window: a frameless 1260 x 700 widget over painted
-// artwork. Its methods are spread over the folders of the subsystems they
-// serve: window chrome and life cycle here, the poll tick, reports and
-// connection in link/.
+// artwork. It composes: it builds the form, the widget tables and the
+// controllers of each subsystem (link/, strip/, graph/, matrix/, dialogs/,
+// scenes/) in its fixed construction order, dispatches the poll timer and the
+// events of its children to them, and keeps the window chrome. The editing
+// behaviour lives in the controllers.
 #pragma once
 
 #include "app/console.h"
+#include "forms/event_router.h"
+#include "forms/main_form.h"
 #include "forms/tarnell_form.h"
 #include "forms/widget_tables.h"
 #include "link/adapter.h"
+#include "link/link_controller.h"
 
 #include <QBrush>
 #include <QPen>
@@ -18,6 +23,10 @@
 
 class QMouseEvent;
 class QTimerEvent;
+
+namespace kx {
+class SourceButtons;
+}
 
 class Tarnell : public QWidget
 {
@@ -30,10 +39,12 @@ public:
     kx::Console &console() { return con; }
     Ui::Tarnell *form() { return ui; }
     const kx::WidgetTables &tables() const { return tbl; }
-    QSerialPort *serialPort() { return serial; }
+    kx::MainForm &mainForm() { return *mf; }
+    kx::LinkController &link() { return *linkCtl; }
+    QSerialPort *serialPort() { return linkCtl->serialPort(); }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
-    void setPortLister(kx::PortLister lister) { portLister = std::move(lister); }
+    void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
 
     // The interface language: sets the flag and re-applies what depends on it.
     void applyLanguage(bool english);
@@ -45,7 +56,7 @@ public:
     void pausePolling();
     void resumePolling();
     // Starts a read-back of all 32 blocks into Param_Image.
-    void startReadBack();
+    void startReadBack() { linkCtl->startReadBack(); }
 
 public slots:
     void on_BT_CLOSE_clicked();
@@ -53,8 +64,10 @@ public slots:
     void on_BT_CONNECT_clicked();
     void on_Edit_Password_returnPressed();
     void on_Slider_Total_Bar_valueChanged(int value);
-    void readData();
-    void handleSerialError(QSerialPort::SerialPortError error);
+    void readData() { linkCtl->readData(); }
+    void handleSerialError(QSerialPort::SerialPortError error) { linkCtl->handleSerialError(error); }
+    // Full refresh after a read-back: repairs the store, then every
+    // controller redraws from it, in a fixed order.
     void Update_All_State();
     void Display_Source();
     // Linked or unlinked look of BT_LINK for the current channel.
@@ -62,20 +75,16 @@ public slots:
     void Option_Sub3_Fun();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    void handleReport();
-    void handleIdentity(const uint8_t *data, int length);
-    void endOfReadBack();
+    void connectLinkSignals();
     void setConnectLook(int look);
-    void factoryResetSequence();
     // "<base>.png", or "<base>_EN.png" in English: a picture under ":/PNG/".
     QString picture(const QString &base) const;
-    // Normal image-button sheets of the source buttons: HI and LOW, or all five.
-    void giveSourceButtonsNormalLook(bool allFive);
     // Master mute button in its on or off look.
     void showMasterMute(bool on);
 
@@ -84,10 +93,14 @@ private:
     QBrush brush;
     Ui::Tarnell *ui = nullptr;
     kx::WidgetTables tbl;
-    QSerialPort *serial = nullptr;
-    kx::PortLister portLister;
+    kx::EventRouter router{this};
+    std::unique_ptr<kx::MainForm> mf;
+
+    // Controllers, children of the window.
+    kx::LinkController *linkCtl = nullptr;
+    kx::SourceButtons *sources = nullptr;
+
     int pollTimerId = 0;
-    int connectCheckTimerId = 0;
     QPoint dragOffset;
     QPointer<QWidget> Matrix_Dialog; // latest sources dialog, once opened; it may delete itself
 };

@@ -16,6 +16,14 @@ namespace kx::form
 // Resource prefix of every picture.
 inline constexpr char kImagePrefix[] = ":/PNG/";
 
+// "<base>.png", or "<base>_EN.png" in English: the name of a picture with
+// lettering in the interface language.
+inline QString picture(const QString &base, bool english)
+{
+    return base + (english ? QStringLiteral("_EN.png") : QStringLiteral(".png"));
+}
+inline QString picture(const char *base, bool english) { return picture(QLatin1String(base), english); }
+
 // Three-state image button: normal image with a transparent background,
 // :hover and :pressed images.
 QString imageButtonSheet(const QString &name, const QString &normal, const QString &hover,

@@ -23,6 +23,8 @@ int FrameWriter::buildFrame(uint8_t seq, const uint8_t *payload, int length, uin
     return length + proto::kFrameOverhead;
 }
 
+bool FrameWriter::isOpen() const { return device_ && device_->isOpen(); }
+
 void FrameWriter::send_frame(const uint8_t *payload, int length)
 {
     if (!device_ || !device_->isOpen())

@@ -18,6 +18,8 @@ class FrameWriter
 public:
     void setDevice(QIODevice *device) { device_ = device; }
     QIODevice *device() const { return device_; }
+    // True when there is a device and it is open: frames would leave.
+    bool isOpen() const;
 
     // Sequence byte of the next frame; advances by one per frame sent, wrapping 255 -> 0.
     uint8_t Tx_Sequence = 0;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QValidator>
 #include <QtTest>
 #include <memory>
@@ -33,15 +34,18 @@ private slots:
 
 private:
     void writeLanguageFile(const QByteArray &bytes);
+    // This program's own language file: tests never share one.
+    QTemporaryDir dir;
+    QString languageFile() const { return dir.filePath(QStringLiteral("Kestrix.LG")); }
 };
 
 void tst_Tarnell::initTestCase() { kxInitResources(); }
 
-void tst_Tarnell::cleanup() { QFile::remove(languageFilePath()); }
+void tst_Tarnell::cleanup() { QFile::remove(languageFile()); }
 
 void tst_Tarnell::writeLanguageFile(const QByteArray &bytes)
 {
-    QFile f(languageFilePath());
+    QFile f(languageFile());
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
@@ -117,6 +121,7 @@ void tst_Tarnell::languageFileAtStart()
     if (!file.isEmpty())
         writeLanguageFile(file);
     Console con;
+    con.languageFile = languageFile();
     Tarnell w(con);
     QCOMPARE(int(con.Language_English), english);
     QCOMPARE(int(con.xfer.English_Reapply), english);
@@ -125,7 +130,12 @@ void tst_Tarnell::languageFileAtStart()
     QCOMPARE(int(con.xfer.English_Reapply), 0);
     QCOMPARE(int(con.Language_English), english);
     // Only ever read at start: the file is left as it was.
-    QCOMPARE(QFile::exists(languageFilePath()), !file.isEmpty());
+    QCOMPARE(QFile::exists(languageFile()), !file.isEmpty());
+    if (!file.isEmpty()) {
+        QFile f(languageFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), file);
+    }
 }
 
 void tst_Tarnell::leftDragMovesRightDoesNot()

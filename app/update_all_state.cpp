@@ -1,0 +1,45 @@
+// The full refresh after a read-back (and after anything that rewrote the
+// whole image): repair what the console cannot show, then let every part of
+// the window redraw itself from the store, in this order. Each controller
+// adds its step here as it is built.
+#include "app/tarnell.h"
+
+#include "forms/form_styles.h"
+#include "matrix/source_buttons.h"
+#include "model/encodings.h"
+
+using namespace kx;
+
+void Tarnell::Update_All_State()
+{
+    Store &s = con.store;
+    ParamImage &img = s.Param_Image;
+    if (img.Source() > 4)
+        img.Source() = 0;
+    if (img.Master_Volume() > 600)
+        img.Master_Volume() = 600;
+
+    BT_Link_Display();
+    sources->giveNormalLook(con.Language_English != 0);
+    sources->Display_Source();
+    ui->Slider_Total_Bar->setValue(img.Master_Volume());
+
+    bool allMuted = true;
+    for (int c = 0; c < kChannels; ++c)
+        allMuted = allMuted && img.CH_Mute(c) != 0;
+    s.Master_Mute_On = allMuted ? 1 : 0;
+    showMasterMute(allMuted);
+
+    s.repairAfterReadBack();
+    for (int c = 0; c < kChannels; ++c) {
+        tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
+        tbl.Edit_CHDelay_Table[size_t(c)]->setText(delayText(img.CH_Delay(c), s.Delay_Unit_Cm));
+    }
+}
+
+void Tarnell::showMasterMute(bool on)
+{
+    ui->BT_MainMute->setStyleSheet(form::imageButtonSheet(
+        QStringLiteral("BT_MainMute"), on ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
+        QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
+}
