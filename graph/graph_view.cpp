@@ -199,8 +199,7 @@ void GraphView::Mark_Point_Update_Change(int Band)
         // height, sends and sets the LED.
         slider->setValue(gain);
     } else {
-        eq_->Band_Commit();
-        eq_->sendBand(c, b);
+        eq_->commitBand(b);
     }
     placeLabel(b);
 }
