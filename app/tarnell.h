@@ -80,8 +80,7 @@ public slots:
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
     void Option_Sub3_Fun();
-    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
-    void on_BT_CH1_clicked() { selectChannel(0); }
+    // What a click on BT_CH(ch+1) does (also the window's general refresh).
     void selectChannel(int ch);
     void Update_Channel_Name();
 
