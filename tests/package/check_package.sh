@@ -40,6 +40,9 @@ check() {
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+# A session's runtime folder, as a desktop has one (Qt warns without it).
+mkdir -m 700 "$tmp/runtime"
+export XDG_RUNTIME_DIR="$tmp/runtime"
 root="$tmp/root"
 echo "== package check: $(basename "$deb") =="
 
@@ -52,7 +55,8 @@ depends="$(field Depends)"
 # The Qt libraries the programs link (from dpkg-shlibdeps) and the fonts the
 # console loads by name.
 for dep in libqt5widgets5 libqt5serialport5 libqt5gui5 libqt5core5a libc6 fonts-wqy-microhei fonts-liberation; do
-    if [[ ",$depends," =~ [,|][[:space:]]*$dep[[:space:]]*[,|(] ]]; then pass "depends on $dep"; else
+    alternative="[,|][[:space:]]*$dep[[:space:]]*[,|(]" # one of the comma- or bar-separated names
+    if [[ ",$depends," =~ $alternative ]]; then pass "depends on $dep"; else
         fail "depends on $dep (Depends: $depends)"
     fi
 done
@@ -93,7 +97,7 @@ done
 bin="$root/usr/bin"
 for prog in kestrix-console kestrix-sim; do
     [ -x "$bin/$prog" ] || continue
-    out="$("$bin/$prog" --version 2>&1)"
+    out="$("$bin/$prog" --version 2>"$tmp/stderr")"
     if [ "$out" = "$( [ $prog = kestrix-console ] && echo "Kestrix Console" || echo kestrix-sim) $version" ]; then
         pass "$prog --version: $out"
     else fail "$prog --version says \"$out\", the package is $version"; fi
@@ -206,7 +210,7 @@ fi
 for size in "${icon_sizes[@]}"; do
     icon="$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
     [ -f "$icon" ] || continue
-    got="$("$image_info" "$icon" 2>&1)"
+    got="$("$image_info" "$icon" 2>"$tmp/stderr")" || got+="$(cat "$tmp/stderr")"
     [ "$got" = "${size}x$size" ] && pass "icon loads at ${size}x$size" || fail "icon ${size}x$size: $got"
 done
 
