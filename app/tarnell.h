@@ -22,10 +22,14 @@
 #include <QWidget>
 
 class QMouseEvent;
+class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
 class SourceButtons;
+class ChannelSelect;
+class EqEditor;
+class GraphView;
 }
 
 class Tarnell : public QWidget
@@ -41,6 +45,9 @@ public:
     const kx::WidgetTables &tables() const { return tbl; }
     kx::MainForm &mainForm() { return *mf; }
     kx::LinkController &link() { return *linkCtl; }
+    kx::ChannelSelect &channels() { return *channelSel; }
+    kx::EqEditor &eqEditor() { return *eq; }
+    kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
@@ -73,12 +80,17 @@ public slots:
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
     void Option_Sub3_Fun();
+    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
+    void on_BT_CH1_clicked() { selectChannel(0); }
+    void selectChannel(int ch);
+    void Update_Channel_Name();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -99,6 +111,9 @@ private:
     // Controllers, children of the window.
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
+    kx::GraphView *graphView = nullptr;
+    kx::EqEditor *eq = nullptr;
+    kx::ChannelSelect *channelSel = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;
