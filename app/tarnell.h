@@ -26,6 +26,7 @@ class QTimerEvent;
 
 namespace kx {
 class SourceButtons;
+class Scenes;
 }
 
 class Tarnell : public QWidget
@@ -42,6 +43,7 @@ public:
     kx::MainForm &mainForm() { return *mf; }
     kx::LinkController &link() { return *linkCtl; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
+    kx::Scenes &sceneControl() { return *scenes; }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -73,12 +75,20 @@ public slots:
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
     void Option_Sub3_Fun();
+    // Scene menu and firmware upgrade (scenes/).
+    void Sence_Sub1_Fun();
+    void Sence_Sub2_Fun();
+    void Sence_Sub3_Fun();
+    void Sence_Sub4_Fun();
+    void Sence_Sub5_Fun();
+    void Option_Sub5_Fun();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -99,6 +109,7 @@ private:
     // Controllers, children of the window.
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
+    kx::Scenes *scenes = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;
