@@ -118,10 +118,12 @@ void SceneFiles::saveImageFile(const QString &caption, const QString &filter, co
 
     // Written beside the old file and renamed over it only when every byte
     // went out: a full disc or a quota leaves the old file as it was.
+    // QSaveFile::commit() alone may report success for a file that a size
+    // limit cut short: flush first and count what reached the file.
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok)
-        ok = file.write(bytes) == bytes.size() && file.commit();
+        ok = file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() && file.commit();
     if (!ok)
         file.cancelWriting();
     con.xfer.Long_Job = LongJob::None;
