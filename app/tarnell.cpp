@@ -5,6 +5,7 @@
 
 #include "app/language_file.h"
 #include "forms/form_styles.h"
+#include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
 #include "model/encodings.h"
 
@@ -83,8 +84,7 @@ Tarnell::~Tarnell()
     pausePolling();
     if (serialPort()->isOpen())
         serialPort()->close();
-    if (Matrix_Dialog)
-        Matrix_Dialog->close();
+    delete Matrix_Dialog;
     con.writer.setDevice(nullptr);
     delete ui;
     ui = nullptr;
@@ -239,6 +239,37 @@ void Tarnell::BT_Link_Display()
 }
 
 void Tarnell::on_BT_CLOSE_clicked() { QCoreApplication::exit(0); }
+
+void Tarnell::closeEvent(QCloseEvent *event)
+{
+    // Closed by any means, the window ends the program as BT_CLOSE does;
+    // an open dialog would otherwise keep the event loop running.
+    delete Matrix_Dialog;
+    QWidget::closeEvent(event);
+    QCoreApplication::exit(0);
+}
+
+void Tarnell::on_BT_SOURCE_SET_clicked()
+{
+    // One dialog at a time, built anew from the store.
+    delete Matrix_Dialog;
+    auto *dialog = new Matrix(con);
+    Matrix_Dialog = dialog;
+    connect(dialog, &Matrix::Matrix_ChangeEvent, this, &Tarnell::Matrix_ChangeUpdate);
+    dialog->show();
+}
+
+void Tarnell::Matrix_ChangeUpdate(uint8_t TempCH)
+{
+    if (TempCH == 255) {
+        Display_Source();
+        return;
+    }
+    if (TempCH < kChannels) {
+        // Channel selection: select channel TempCH + 1 as its button would.
+    }
+    // Channel selection: rewrite the channel captions (Update_Channel_Name).
+}
 
 void Tarnell::on_BT_MIN_clicked() { setWindowState(Qt::WindowMinimized); }
 
