@@ -23,10 +23,14 @@
 
 class QCloseEvent;
 class QMouseEvent;
+class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
 class SourceButtons;
+class ChannelSelect;
+class EqEditor;
+class GraphView;
 }
 
 class Tarnell : public QWidget
@@ -42,6 +46,9 @@ public:
     const kx::WidgetTables &tables() const { return tbl; }
     kx::MainForm &mainForm() { return *mf; }
     kx::LinkController &link() { return *linkCtl; }
+    kx::ChannelSelect &channels() { return *channelSel; }
+    kx::EqEditor &eqEditor() { return *eq; }
+    kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
@@ -74,6 +81,10 @@ public slots:
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
     void Option_Sub3_Fun();
+    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
+    void on_BT_CH1_clicked() { selectChannel(0); }
+    void selectChannel(int ch);
+    void Update_Channel_Name();
     // Sources/matrix dialog: a new one built from the store at each click.
     void on_BT_SOURCE_SET_clicked();
     // What the dialog changed: 255 the source, 0..9 that channel's role.
@@ -85,6 +96,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -105,6 +117,9 @@ private:
     // Controllers, children of the window.
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
+    kx::GraphView *graphView = nullptr;
+    kx::EqEditor *eq = nullptr;
+    kx::ChannelSelect *channelSel = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;

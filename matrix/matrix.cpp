@@ -5,7 +5,7 @@
 #include "app/debug_trace.h"
 #include "forms/form_styles.h"
 #include "model/encodings.h"
-#include "model/typed_number.h"
+#include "model/typed_value.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -270,7 +270,7 @@ void Matrix::InputGain_Enter_Process(int source)
     QLineEdit *edit = ui.Edit_InputGain[size_t(source)];
     const int stored = con.store.Param_Image.Input_Gain(source);
     double db = 0;
-    if (!typedNumber(edit->text(), -60.0, 3.0, db)) {
+    if (!typed::decimal(edit->text(), -60.0, 3.0, &db)) {
         edit->setText(volumeText(stored));
         return;
     }

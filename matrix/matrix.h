@@ -12,7 +12,7 @@
 
 #include "app/console.h"
 #include "forms/matrix_form.h"
-#include "model/roles.h"
+#include "model/captions.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -117,7 +117,7 @@ private:
 
     std::array<QMenu *, form::kMatrixOutputs> roleMenus{};
     std::array<std::array<QMenu *, 8>, form::kMatrixOutputs> roleSubmenus{};
-    std::array<std::array<QAction *, kRoleCount>, form::kMatrixOutputs> roleActions{};
+    std::array<std::array<QAction *, kRoles>, form::kMatrixOutputs> roleActions{};
 };
 
 } // namespace kx

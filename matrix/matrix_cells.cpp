@@ -4,7 +4,7 @@
 
 #include "app/debug_trace.h"
 #include "model/encodings.h"
-#include "model/typed_number.h"
+#include "model/typed_value.h"
 
 using namespace kx;
 using namespace kx::form;
@@ -94,7 +94,7 @@ void Matrix::Edit_EnterKey_Process(int cell)
     const int r = cell / kMatrixOutputs, c = cell % kMatrixOutputs;
     uint8_t &point = con.store.Param_Image.Mix_Matrix(Matrix_Source, r, c);
     double x = 0;
-    if (!typedNumber(ui.Edit_Mix[size_t(cell)]->text(), 0.0, 1.0, x)) {
+    if (!typed::decimal(ui.Edit_Mix[size_t(cell)]->text(), 0.0, 1.0, &x)) {
         Update_MatrixText(r, c, point);
         return;
     }
@@ -191,12 +191,13 @@ void Matrix::on_Edit_MixVol_returnPressed()
 {
     ParamImage &img = con.store.Param_Image;
     double db = 0;
-    if (!typedNumber(ui.Edit_MixVol->text(), -60.0, 0.0, db)) {
+    if (!typed::decimal(ui.Edit_MixVol->text(), -60.0, 0.0, &db)) {
         showMixVolumeText();
         return;
     }
-    // Truncated towards zero, unlike the input gains, which round.
-    const int raw = qBound(0, int(db * 10 + 600), kMixVolumeMax);
+    // Truncated towards zero, unlike the input gains, which round ("-0.3"
+    // still gives 597, not the 596 of its binary neighbour).
+    const int raw = qBound(0, typed::tenths(db, 600), kMixVolumeMax);
     KX_TRACE(raw);
     if (raw == img.Mix_Volume()) {
         showMixVolumeText();

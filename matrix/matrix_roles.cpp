@@ -53,7 +53,7 @@ void Matrix::Menu_LanguageSet()
             const RoleGroup &group = kRoleMenu[size_t(g)];
             roleSubmenus[size_t(ch)][size_t(g)]->setTitle(QString::fromUtf8(english ? group.titleEN : group.titleCN));
         }
-        for (int role = 0; role < kRoleCount; ++role)
+        for (int role = 0; role < kRoles; ++role)
             roleActions[size_t(ch)][size_t(role)]->setText(QString::fromUtf8(roleItemText(role, english)));
     }
 }
@@ -100,7 +100,7 @@ void Matrix::Update_Channel_Name()
 
 void Matrix::Role_Choose_Process(int ch, int role)
 {
-    if (ch < 0 || ch >= kMatrixOutputs || role < 0 || role >= kRoleCount)
+    if (ch < 0 || ch >= kMatrixOutputs || role < 0 || role >= kRoles)
         return;
     ParamImage &img = con.store.Param_Image;
 

@@ -1,6 +1,5 @@
 #include "matrix/role_presets.h"
 
-#include "model/roles.h"
 
 namespace kx {
 

@@ -2,9 +2,14 @@
 // the roles are laid out in the role menus. Plain data, no widgets.
 #pragma once
 
+#include "model/captions.h"
+
 #include <array>
 
 namespace kx {
+
+// "Subwoofer": several channels may hold it, like off.
+constexpr int kRoleSingleSub = 18;
 
 // One crossover side of a preset. When `set` is false the side keeps what the
 // channel had. A slope of -1 keeps the channel's slope.

@@ -1,8 +1,8 @@
 // Role captions, the role menu layout, the crossover presets of the roles and
-// the typed-number rule, without widgets.
+// the typed-number rule of the dialog's fields, without widgets.
 #include "matrix/role_presets.h"
-#include "model/roles.h"
-#include "model/typed_number.h"
+#include "model/captions.h"
+#include "model/typed_value.h"
 
 #include <QtTest>
 #include <set>
@@ -57,7 +57,7 @@ void tst_RolePresets::menuHoldsEveryRoleOnce()
     for (const RoleGroup &g : kRoleMenu)
         for (int i = 0; i < g.count; ++i)
             roles.insert(g.roles[size_t(i)]);
-    QCOMPARE(int(roles.size()), kRoleCount - 1); // off sits at the top level
+    QCOMPARE(int(roles.size()), kRoles - 1); // off sits at the top level
     for (int code = 0; code < kRoleOff; ++code)
         QCOMPARE(int(roles.count(code)), 1);
     QCOMPARE(QString::fromUtf8(kRoleMenu[6].titleEN), QStringLiteral("环绕左"));
@@ -156,7 +156,7 @@ void tst_RolePresets::typedNumbers()
     QFETCH(bool, taken);
     QFETCH(double, value);
     double x = 99;
-    QCOMPARE(typedNumber(text, -60.0, 3.0, x), taken);
+    QCOMPARE(typed::decimal(text, -60.0, 3.0, &x), taken);
     QCOMPARE(x, taken ? value : 99.0);
 }
 
