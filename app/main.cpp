@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStandardPaths>
 #include <cstdio>
 #include <memory>
 
@@ -52,7 +53,10 @@ int main(int argc, char *argv[])
 #endif
 
     kx::Console console;
-    console.languageFile = kx::languageFilePath();
+    const kx::LanguageFiles language = kx::chooseLanguageFiles(
+        QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    console.languageFile = language.file;
+    console.languageFileFallback = language.fallback;
     Tarnell window(console);
     if (!forcedPort.isEmpty())
         window.setPortLister([forcedPort] { return kx::systemPorts(forcedPort); });

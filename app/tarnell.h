@@ -25,6 +25,9 @@ class QMouseEvent;
 class QTimerEvent;
 
 namespace kx {
+class AuxDialogs;
+class Language;
+class OptionMenu;
 class SourceButtons;
 }
 
@@ -46,8 +49,11 @@ public:
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
 
-    // The interface language: sets the flag and re-applies what depends on it.
+    // The interface language: sets the flag and re-applies what depends on
+    // it, without touching the language file.
     void applyLanguage(bool english);
+    kx::OptionMenu &optionMenu() { return *options; }
+    kx::AuxDialogs &dialogs() { return *auxDialogs; }
 
     // One run of the poll tick (also what the 20 ms timer runs).
     void pollTick();
@@ -72,7 +78,13 @@ public slots:
     void Display_Source();
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
+    // The Option menu's items.
     void Option_Sub3_Fun();
+    // Firmware upgrade: forwards to the upgrade of the scenes controller
+    // once it is composed here; until then it does nothing.
+    void Option_Sub5_Fun();
+    void Option_Sub6_Fun();
+    void Option_Sub7_Fun();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +111,9 @@ private:
     // Controllers, children of the window.
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
+    kx::AuxDialogs *auxDialogs = nullptr;
+    kx::OptionMenu *options = nullptr;
+    kx::Language *language = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;
