@@ -14,13 +14,14 @@ const QString kFileName = QStringLiteral("Kestrix.LG");
 
 QString languageFilePath() { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + kFileName; }
 
-LanguageFiles chooseLanguageFiles(const QString &executableDir, const QString &configDir)
+LanguageFiles chooseLanguageFiles(const QString &executableDir, const QString &configDir,
+                                  bool executableDirWritable)
 {
     const QString beside = QDir(executableDir).filePath(kFileName);
     const QString config = QDir(configDir).filePath(kFileName);
     if (QFileInfo::exists(config))
         return {config, beside};
-    if (QFileInfo(executableDir).isWritable())
+    if (executableDirWritable)
         return {beside, QString()};
     return {config, beside};
 }

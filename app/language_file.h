@@ -23,7 +23,8 @@ struct LanguageFiles {
 // (an installed program): then "Kestrix.LG" in the user's configuration
 // directory, which is also the one used whenever it exists. A file beside the
 // executable is still read while the user has made no choice of their own.
-LanguageFiles chooseLanguageFiles(const QString &executableDir, const QString &configDir);
+LanguageFiles chooseLanguageFiles(const QString &executableDir, const QString &configDir,
+                                  bool executableDirWritable);
 
 // True only when the file exists and its first 4096 bytes are all 0x55.
 bool languageFileSelectsEnglish(const QString &path);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
 #include <memory>
@@ -53,8 +54,10 @@ int main(int argc, char *argv[])
 #endif
 
     kx::Console console;
-    const kx::LanguageFiles language = kx::chooseLanguageFiles(
-        QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    const kx::LanguageFiles language =
+        kx::chooseLanguageFiles(executableDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                QFileInfo(executableDir).isWritable());
     console.languageFile = language.file;
     console.languageFileFallback = language.fallback;
     Tarnell window(console);

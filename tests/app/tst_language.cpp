@@ -176,18 +176,12 @@ void tst_Language::fileChoice()
     QTemporaryDir root;
     const QString exeDir = root.filePath("exe");
     const QString configDir = root.filePath("config");
-    QDir().mkpath(exeDir);
     if (configExists)
         QVERIFY(writeLanguageFile(configDir + "/Kestrix.LG", true));
-    if (!exeDirWritable)
-        QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (!exeDirWritable && QFileInfo(exeDir).isWritable())
-        QSKIP("running with rights that write everywhere");
     const auto path = [&](const QString &which) {
         return which.isEmpty() ? QString() : QDir(which == "exe" ? exeDir : configDir).filePath("Kestrix.LG");
     };
-    const LanguageFiles chosen = chooseLanguageFiles(exeDir, configDir);
-    QFile::setPermissions(exeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const LanguageFiles chosen = chooseLanguageFiles(exeDir, configDir, exeDirWritable);
     QCOMPARE(chosen.file, path(file));
     QCOMPARE(chosen.fallback, path(fallback));
 }
