@@ -105,16 +105,9 @@ void Language::apply(bool english)
     ui.BT_PEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "PeqOn" : "PeqNor")));
     ui.BT_GEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "EqGrapNor" : "EqGrapOn")));
 
-    // Bypass by the current channel's EQ state, and the reset button.
-    const bool inCircuit = con.store.Param_Image.EQ_Enable(con.store.Current_Channel) != 0;
-    ui.BT_EQ_BYPASS->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_BYPASS"),
-                                                          picture(inCircuit ? "EqBypassNor" : "EqBypassOn"),
-                                                          picture("EqBypassEnter"), picture("EqBypassOn")));
+    // The EQ reset button; bypass and group display are their controllers' steps.
     ui.BT_EQ_RESET->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_RESET"), picture("EqResetNor"),
                                                          picture("EqResetEnter"), picture("EqResetOn")));
-    // Group display (off until the graph offers it).
-    ui.BT_DISPLAY->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_DISPLAY"), picture("AuxDispNor"),
-                                                        picture("AuxDispEnter"), picture("AuxDispOn")));
 
     // Source buttons; a source the console cannot show is reported instead.
     const int source = con.store.Param_Image.Source();

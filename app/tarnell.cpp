@@ -7,11 +7,15 @@
 #include "app/option_menu.h"
 #include "dialogs/aux_dialogs.h"
 #include "forms/form_styles.h"
+#include "graph/graph_view.h"
 #include "matrix/source_buttons.h"
+#include "strip/channel_select.h"
+#include "strip/eq_editor.h"
 #include "model/encodings.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegExpValidator>
 #include <QTimerEvent>
 
@@ -36,13 +40,34 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     connect(options, &OptionMenu::sensitivityWanted, auxDialogs, &AuxDialogs::openSensitivity);
     connect(options, &OptionMenu::firmwareUpgradeWanted, this, &Tarnell::Option_Sub5_Fun);
     connect(options, &OptionMenu::languageWanted, language, &Language::choose);
-    // What the other controllers re-render at a language switch, in order.
+    connectLinkSignals();
+
+    // Graph markers over the form, the EQ columns and the channel buttons.
+    graphView = new GraphView(con, *mf, this);
+    eq = new EqEditor(con, *mf, this);
+    eq->setGraph(graphView);
+    graphView->setEqEditor(eq);
+    channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
+    connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
+
+    // What the controllers re-render at a language switch, in order.
     language->addStep([this] {
         setConnectLook(con.session.Link_State == 2 ? LinkController::Synchronised
                                                    : LinkController::DisconnectedByUser);
     });
-    language->addStep([this] { BT_Link_Display(); });
-    connectLinkSignals();
+    language->addStep([this] {
+        eq->showBypass();
+        graphView->showDisplayLook();
+        BT_Link_Display();
+    });
+    language->addStep([this] {
+        // Chinese: the channel is selected again; English: its captions only.
+        if (!con.Language_English)
+            channelSel->select(con.store.Current_Channel);
+        else
+            channelSel->Channel_Refresh(con.store.Current_Channel);
+        channelSel->Update_Channel_Name();
+    });
 
     for (int b = 0; b < kBands; ++b) {
         tbl.BT_LED_Table[size_t(b)]->setIcon(QIcon(QStringLiteral(":/PNG/LedNor.png")));
@@ -50,6 +75,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     }
 
     showMasterMute(false);
+    eq->on_BT_PEQ_clicked();
     ui->TickBar->setVisible(false);
     pollTimerId = startTimer(20, Qt::CoarseTimer);
 
@@ -67,6 +93,13 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     }
     con.store.Param_Image.Master_Volume() = 600;
     ui->Slider_Total_Bar->setValue(600);
+    for (int b = 0; b < kBands; ++b)
+        eq->refreshBand(b);
+
+    // Every channel computed once; channel 1 ends selected.
+    channelSel->Update_Channel_Name();
+    for (int c = kChannels - 1; c >= 0; --c)
+        channelSel->select(c);
 
     con.store.resetSceneNames();
 
@@ -167,6 +200,16 @@ void Tarnell::pollTick()
 }
 
 void Tarnell::Display_Source() { sources->Display_Source(); }
+
+void Tarnell::selectChannel(int ch) { channelSel->select(ch); }
+
+void Tarnell::Update_Channel_Name() { channelSel->Update_Channel_Name(); }
+
+void Tarnell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    graphView->paint(painter);
+}
 
 void Tarnell::applyLanguage(bool english) { language->apply(english); }
 

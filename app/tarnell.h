@@ -22,6 +22,7 @@
 #include <QWidget>
 
 class QMouseEvent;
+class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
@@ -29,6 +30,9 @@ class AuxDialogs;
 class Language;
 class OptionMenu;
 class SourceButtons;
+class ChannelSelect;
+class EqEditor;
+class GraphView;
 }
 
 class Tarnell : public QWidget
@@ -44,6 +48,9 @@ public:
     const kx::WidgetTables &tables() const { return tbl; }
     kx::MainForm &mainForm() { return *mf; }
     kx::LinkController &link() { return *linkCtl; }
+    kx::ChannelSelect &channels() { return *channelSel; }
+    kx::EqEditor &eqEditor() { return *eq; }
+    kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
@@ -85,12 +92,17 @@ public slots:
     void Option_Sub5_Fun();
     void Option_Sub6_Fun();
     void Option_Sub7_Fun();
+    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
+    void on_BT_CH1_clicked() { selectChannel(0); }
+    void selectChannel(int ch);
+    void Update_Channel_Name();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -114,6 +126,9 @@ private:
     kx::AuxDialogs *auxDialogs = nullptr;
     kx::OptionMenu *options = nullptr;
     kx::Language *language = nullptr;
+    kx::GraphView *graphView = nullptr;
+    kx::EqEditor *eq = nullptr;
+    kx::ChannelSelect *channelSel = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;
