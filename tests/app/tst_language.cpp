@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "app/language_file.h"
 #include "app/option_menu.h"
+#include "model/captions.h"
 #include "resources/resources.h"
 #include "tests/support/machine_rig.h"
 
@@ -97,6 +98,12 @@ void tst_Language::switchBothWays()
     QVERIFY(!ui.BT_INPUT_BT->icon().isNull());
     for (QPushButton *b : {ui.BT_INPUT_HI, ui.BT_INPUT_LOW, ui.BT_INPUT_OPT, ui.BT_INPUT_COAX})
         QVERIFY(b->icon().isNull());
+    // Channel-role names and the crossover captions of the current channel.
+    QCOMPARE(ui.BT_CH_NAME_1->text(), english ? QStringLiteral("FL-Tweeter") : QStringLiteral("前左高频"));
+    QCOMPARE(ui.BT_CH_NAME_10->text(), roleName(r.con.store.Param_Image.Output_Role(9), english));
+    QCOMPARE(ui.BT_HPF_TYPE->text(), filterTypeName(r.con.store.Param_Image.HPF_Type(0), english));
+    QCOMPARE(ui.BT_LPF_SLOPE->text(),
+             slopeCaption(r.con.store.Param_Image.LPF_Off(0), r.con.store.Param_Image.LPF_Slope(0), english));
     // Typed fields keep their values.
     QCOMPARE(ui.Edit_Total->text(), QStringLiteral("0.0dB"));
     QCOMPARE(r.window->tables().Edit_CHDelay_Table[0]->text(), QStringLiteral("0"));
