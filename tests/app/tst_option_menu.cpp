@@ -165,9 +165,9 @@ void tst_OptionMenu::systemReset()
     r.answers.answers << QMessageBox::Yes;
 
     r.window->optionMenu().item(1)->trigger();
-    QCOMPARE(r.answers.shown.size(), 1);
-    QCOMPARE(r.answers.shown[0].kind, QStringLiteral("question"));
-    QCOMPARE(r.answers.shown[0].title, QStringLiteral("提示"));
+    QCOMPARE(r.answers.texts(), QStringList{QStringLiteral("确定要将当前机器复位到出厂模式？")});
+    QCOMPARE(r.answers.shown.last().kind, QStringLiteral("question"));
+    QCOMPARE(r.answers.shown.last().title, QStringLiteral("提示"));
     QCOMPARE(steps.mid(0, 8), (QList<int>{1, 1, 2, 3, 4, 5, 6, 7}));
     // The command first, then the read-back from block 0.
     QVERIFY(QTest::qWaitFor([&] { return r.framesWith(hex("06aa1f")) > 0; }, 10000));
@@ -186,13 +186,13 @@ void tst_OptionMenu::systemResetAnsweredNo()
     r.answers.expect(QStringLiteral("确定要将当前机器复位到出厂模式？"));
     r.answers.answers << QMessageBox::No;
     r.window->optionMenu().item(1)->trigger();
-    QCOMPARE(r.answers.shown.size(), 1);
+    QCOMPARE(r.answers.texts().size(), 1);
     QVERIFY(r.received(QByteArray()).isEmpty());
 
     // Not synchronised: not even asked.
     r.con.session.Link_State = 1;
     r.window->optionMenu().item(1)->trigger();
-    QCOMPARE(r.answers.shown.size(), 1);
+    QCOMPARE(r.answers.texts().size(), 1);
     r.checkNoUnexpectedMessages();
 }
 
@@ -243,7 +243,7 @@ void tst_OptionMenu::itemsRefusedDuringReset()
     QCOMPARE(sensitivityOpened, 0);
     QVERIFY(markKept);
     QCOMPARE(r.framesWith(hex("0513")), 0);
-    QCOMPARE(r.answers.shown.size(), 1);
+    QCOMPARE(r.answers.texts().size(), 1);
     r.checkNoUnexpectedMessages();
 }
 

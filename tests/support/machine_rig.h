@@ -20,6 +20,7 @@ struct MachineRig {
     Console con;
     ScriptedUi answers;
     std::unique_ptr<Tarnell> window;
+    const QByteArray kMarker = QByteArray::fromHex("0610"); // scene-name request
 
     MachineRig()
     {
@@ -44,26 +45,34 @@ struct MachineRig {
     {
         QTest::mouseClick(ui().BT_CONNECT, Qt::LeftButton);
         const bool ok = QTest::qWaitFor([&] { return con.session.Link_State == 2; }, 20000);
-        // The scene-name request follows the last block.
-        (void)QTest::qWaitFor([&] { return framesWith(QByteArray::fromHex("0610")) > 0; }, 2000);
-        QTest::qWait(50);
-        machine.clearReceivedFrames();
+        forgetReceived();
         return ok;
     }
 
+    // Frames leave in order: once a harmless read request sent now has
+    // arrived, so has everything sent before it. (Nothing arrives while the
+    // port is closed; then there is nothing in flight either.)
+    void drain()
+    {
+        if (!window->serialPort()->isOpen())
+            return;
+        const int before = framesWith(kMarker);
+        con.cmd.CMD_SCENE_NAMES_READ();
+        (void)QTest::qWaitFor([&] { return framesWith(kMarker) > before; }, 5000);
+    }
     // Lets the frames in flight arrive, then forgets them.
     void forgetReceived()
     {
-        QTest::qWait(60);
+        drain();
         machine.clearReceivedFrames();
     }
-    // Frames received that begin with `prefix`, after the bytes in flight arrived.
+    // Frames received that begin with `prefix` (the drain requests left out).
     QList<QByteArray> received(const QByteArray &prefix)
     {
-        QTest::qWait(60);
+        drain();
         QList<QByteArray> out;
         for (const QByteArray &f : machine.receivedFrames())
-            if (f.startsWith(prefix))
+            if (f.startsWith(prefix) && f != kMarker)
                 out << f;
         return out;
     }
