@@ -48,42 +48,37 @@ OptionMenu::OptionMenu(Console &console, MainForm &mainForm, LinkController &lin
     optionMenu = new QMenu(&form.window);
     optionMenu->setStyleSheet(form::dropDownMenuSheet());
 
-    gateMenu = optionMenu->addMenu(QString());
-    gateGroup = new QActionGroup(this);
-    gateGroup->setExclusive(true);
-    for (int n = 0; n < kNoiseGateItems; ++n) {
-        QAction *a = gateMenu->addAction(QString());
-        a->setCheckable(true);
-        gateGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, n] { Option_NoiseGate_Fun(n); });
-        gateItems.push_back(a);
-    }
-    gateItems[0]->setChecked(true);
-
+    gateMenu = addChoices(gateGroup, gateItems, kNoiseGateItems, [this](int n) { Option_NoiseGate_Fun(n); });
     for (const PlainItem &p : kPlainItems) {
         QAction *a = optionMenu->addAction(QString());
         const auto run = p.run;
         connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
         plainItems.push_back(a);
     }
-
-    autoMenu = optionMenu->addMenu(QString());
-    autoGroup = new QActionGroup(this);
-    autoGroup->setExclusive(true);
-    for (int n = 0; n < kAutoSwitchItems; ++n) {
-        QAction *a = autoMenu->addAction(QString());
-        a->setCheckable(true);
-        autoGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, n] { OPTION_AUTO_Fun(n); });
-        autoItems.push_back(a);
-    }
-    autoItems[0]->setChecked(true);
+    autoMenu = addChoices(autoGroup, autoItems, kAutoSwitchItems, [this](int n) { OPTION_AUTO_Fun(n); });
 
     retranslate();
     form.ui.BT_OPTION->setMenu(optionMenu);
 }
 
 OptionMenu::~OptionMenu() = default;
+
+QMenu *OptionMenu::addChoices(QActionGroup *&group, std::vector<QAction *> &items, int count,
+                              const std::function<void(int)> &chosen)
+{
+    QMenu *sub = optionMenu->addMenu(QString());
+    group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (int n = 0; n < count; ++n) {
+        QAction *a = sub->addAction(QString());
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [chosen, n] { chosen(n); });
+        items.push_back(a);
+    }
+    items.front()->setChecked(true);
+    return sub;
+}
 
 bool OptionMenu::busy() const { return resetRunning || con.Editors_Held; }
 
@@ -102,18 +97,21 @@ void OptionMenu::retranslate()
 
 void OptionMenu::showStoredMarks()
 {
-    const int level = con.store.Param_Image.NoiseGate_Level();
-    // An exclusive group always keeps one item checked; a level the menu
+    // An exclusive group always keeps one item checked; a value the menu
     // cannot show checks none.
-    gateGroup->setExclusive(false);
-    for (int n = 0; n < kNoiseGateItems; ++n)
-        gateItems[size_t(n)]->setChecked(n == level);
-    gateGroup->setExclusive(true);
-    const int on = con.store.Param_Image.Auto_Source_Switch();
-    autoGroup->setExclusive(false);
-    for (int n = 0; n < kAutoSwitchItems; ++n)
-        autoItems[size_t(n)]->setChecked(n == on);
-    autoGroup->setExclusive(true);
+    // The group remembers its checked item only while exclusive: the item
+    // is checked after the group is exclusive again, so that the next
+    // choice unchecks it.
+    const auto mark = [](QActionGroup *group, const std::vector<QAction *> &items, int value) {
+        group->setExclusive(false);
+        for (QAction *a : items)
+            a->setChecked(false);
+        group->setExclusive(true);
+        if (value >= 0 && value < int(items.size()))
+            items[size_t(value)]->setChecked(true);
+    };
+    mark(gateGroup, gateItems, con.store.Param_Image.NoiseGate_Level());
+    mark(autoGroup, autoItems, con.store.Param_Image.Auto_Source_Switch());
 }
 
 void OptionMenu::Option_NoiseGate_Fun(int n)

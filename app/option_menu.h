@@ -10,6 +10,7 @@
 #include "forms/main_form.h"
 
 #include <QObject>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -67,6 +68,10 @@ signals:
     void languageWanted(bool english);
 
 private:
+    // A submenu of exclusive, checkable items, the first checked.
+    QMenu *addChoices(QActionGroup *&group, std::vector<QAction *> &items, int count,
+                      const std::function<void(int)> &chosen);
+
     Console &con;
     MainForm &form;
     LinkController &link;

@@ -146,46 +146,7 @@ void GainForm::fieldEntered(int k)
     const QByteArray handler = "on_Edit_CHVol_" + QByteArray::number(k + 1) + "_returnPressed";
     double x = 0;
     int byte = 0;
-    switch (r.kind) {
-    case Kind::HighLevel: {
-        if (!parseInRange(field(k)->text(), 5.7, 8.0, x)) {
-            Dosplay_Process();
-            return;
-        }
-        const double m = x * 10;
-        KX_TRACE_AS(handler.constData(), m);
-        // The 24 tenths 8.0 ... 5.7 V; the entry must be one of them.
-        int i = 0;
-        while (i < 24 && double(80 - i) != m)
-            ++i;
-        KX_TRACE_AS(handler.constData(), i);
-        if (i == 24) {
-            Dosplay_Process();
-            return;
-        }
-        byte = std::min(int(i * 1.6 + 85), 120);
-        break;
-    }
-    case Kind::Aux: {
-        if (!parseInRange(field(k)->text(), 1.5, 3.3, x)) {
-            Dosplay_Process();
-            return;
-        }
-        const double m = x * 10;
-        KX_TRACE_AS(handler.constData(), m);
-        // The 19 tenths 3.3 ... 1.5 V.
-        int i = 0;
-        while (i < 19 && double(33 - i) != m)
-            ++i;
-        KX_TRACE_AS(handler.constData(), i);
-        if (i == 19) {
-            Dosplay_Process();
-            return;
-        }
-        byte = i + 15;
-        break;
-    }
-    case Kind::Digital: {
+    if (r.kind == Kind::Digital) {
         if (!parseInRange(field(k)->text(), 0, 7, x)) {
             Dosplay_Process();
             return;
@@ -193,8 +154,27 @@ void GainForm::fieldEntered(int k)
         const double m = x * 10;
         KX_TRACE_AS(handler.constData(), m);
         byte = std::clamp(int(m), 0, 70);
-        break;
-    }
+    } else {
+        // Volts: one of the tenths top, top - 1, ... (count of them), as typed.
+        const bool high = r.kind == Kind::HighLevel;
+        const int top = high ? 80 : 33;
+        const int count = high ? 24 : 19;
+        if (!parseInRange(field(k)->text(), (top - count + 1) / 10.0, top / 10.0, x)) {
+            Dosplay_Process();
+            return;
+        }
+        const double m = x * 10;
+        KX_TRACE_AS(handler.constData(), m);
+        int i = 0;
+        while (i < count && double(top - i) != m)
+            ++i;
+        KX_TRACE_AS(handler.constData(), i);
+        if (i == count) {
+            Dosplay_Process();
+            return;
+        }
+        // High-level: 24 tenths over the 36 bytes 85..120.
+        byte = high ? std::min(int(i * 1.6 + 85), 120) : i + 15;
     }
     // Stored first; the slider's own handler shows and sends when it moves.
     con.store.Param_Image.Input_Sensitivity(k) = uint8_t(byte);

@@ -19,10 +19,8 @@ class tst_OptionMenu : public QObject
 private slots:
     void initTestCase() { kxInitResources(); }
     void menuOrderAndTexts();
-    void noiseGate_data();
-    void noiseGate();
-    void autoSwitch_data();
-    void autoSwitch();
+    void submenuItem_data();
+    void submenuItem();
     void notSynchronisedMarksOnly();
     void marksAfterReadBack_data();
     void marksAfterReadBack();
@@ -51,60 +49,48 @@ void tst_OptionMenu::menuOrderAndTexts()
     QVERIFY(m.menu()->styleSheet().contains(QStringLiteral("rgb(0,128,0)")));
 }
 
-void tst_OptionMenu::noiseGate_data()
+void tst_OptionMenu::submenuItem_data()
 {
+    QTest::addColumn<bool>("gate"); // noise gate, else automatic switch
     QTest::addColumn<int>("item");
     QTest::addColumn<QByteArray>("payload");
-    // Item n is level n; "关闭" switches the gate off.
-    QTest::newRow("关闭") << 0 << hex("05130000");
-    QTest::newRow("1级") << 1 << hex("05130101");
-    QTest::newRow("3级") << 3 << hex("05130301");
-    QTest::newRow("6级") << 6 << hex("05130601");
+    // Noise-gate item n is level n; "关闭" switches the gate off.
+    QTest::newRow("噪声门 关闭") << true << 0 << hex("05130000");
+    QTest::newRow("噪声门 1级") << true << 1 << hex("05130101");
+    QTest::newRow("噪声门 3级") << true << 3 << hex("05130301");
+    QTest::newRow("噪声门 6级") << true << 6 << hex("05130601");
+    QTest::newRow("自动切换 打开") << false << 1 << hex("05b601");
+    QTest::newRow("自动切换 关闭") << false << 0 << hex("05b600");
 }
 
-void tst_OptionMenu::noiseGate()
+void tst_OptionMenu::submenuItem()
 {
+    QFETCH(bool, gate);
     QFETCH(int, item);
     QFETCH(QByteArray, payload);
     MachineRig r;
     QVERIFY(r.connectAndSync());
     OptionMenu &m = r.window->optionMenu();
-    // From another level, so that every row changes something.
-    m.noiseGateItem(item == 2 ? 4 : 2)->trigger();
+    const int count = gate ? OptionMenu::kNoiseGateItems : OptionMenu::kAutoSwitchItems;
+    const auto action = [&](int n) { return gate ? m.noiseGateItem(n) : m.autoSwitchItem(n); };
+    // From another item, so that every row changes something.
+    action(item == 1 ? 0 : 1)->trigger();
     r.forgetReceived();
 
-    m.noiseGateItem(item)->trigger();
-    QCOMPARE(r.received(hex("0513")), QList<QByteArray>{payload});
-    QCOMPARE(int(r.con.store.Param_Image.NoiseGate_Level()), item);
-    QCOMPARE(int(r.con.store.Param_Image.NoiseGate_On()), item > 0 ? 1 : 0);
-    QCOMPARE(int(r.machine.image().NoiseGate_Level()), item);
-    for (int n = 0; n < OptionMenu::kNoiseGateItems; ++n)
-        QCOMPARE(m.noiseGateItem(n)->isChecked(), n == item);
+    action(item)->trigger();
+    QCOMPARE(r.received(payload.left(2)), QList<QByteArray>{payload});
+    ParamImage &img = r.con.store.Param_Image;
+    if (gate) {
+        QCOMPARE(int(img.NoiseGate_Level()), item);
+        QCOMPARE(int(img.NoiseGate_On()), item > 0 ? 1 : 0);
+        QCOMPARE(int(r.machine.image().NoiseGate_Level()), item);
+    } else {
+        QCOMPARE(int(img.Auto_Source_Switch()), item);
+        QCOMPARE(int(r.machine.image().Auto_Source_Switch()), item);
+    }
+    for (int n = 0; n < count; ++n)
+        QCOMPARE(action(n)->isChecked(), n == item);
     r.checkNoUnexpectedMessages();
-}
-
-void tst_OptionMenu::autoSwitch_data()
-{
-    QTest::addColumn<int>("item");
-    QTest::addColumn<QByteArray>("payload");
-    QTest::newRow("打开") << 1 << hex("05b601");
-    QTest::newRow("关闭") << 0 << hex("05b600");
-}
-
-void tst_OptionMenu::autoSwitch()
-{
-    QFETCH(int, item);
-    QFETCH(QByteArray, payload);
-    MachineRig r;
-    QVERIFY(r.connectAndSync());
-    OptionMenu &m = r.window->optionMenu();
-    m.autoSwitchItem(1 - item)->trigger();
-    r.forgetReceived();
-    m.autoSwitchItem(item)->trigger();
-    QCOMPARE(r.received(hex("05b6")), QList<QByteArray>{payload});
-    QCOMPARE(int(r.con.store.Param_Image.Auto_Source_Switch()), item);
-    QVERIFY(m.autoSwitchItem(item)->isChecked());
-    QVERIFY(!m.autoSwitchItem(1 - item)->isChecked());
 }
 
 // Connected but not synchronised (a read-back running): the store and the
@@ -150,8 +136,10 @@ void tst_OptionMenu::marksAfterReadBack()
         QCOMPARE(m.noiseGateItem(n)->isChecked(), n == level);
     QCOMPARE(m.autoSwitchItem(1)->isChecked(), autoSwitch == 1);
     QCOMPARE(m.autoSwitchItem(0)->isChecked(), autoSwitch == 0);
-    // Still one exclusive group for the user.
-    QVERIFY(m.noiseGateItem(0)->actionGroup()->isExclusive());
+    // Still one exclusive group for the user: the next choice is the only mark.
+    m.noiseGateItem(1)->trigger();
+    for (int n = 0; n < OptionMenu::kNoiseGateItems; ++n)
+        QCOMPARE(m.noiseGateItem(n)->isChecked(), n == 1);
 }
 
 void tst_OptionMenu::systemReset()
