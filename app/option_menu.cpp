@@ -80,7 +80,7 @@ QMenu *OptionMenu::addChoices(QActionGroup *&group, std::vector<QAction *> &item
     return sub;
 }
 
-bool OptionMenu::busy() const { return resetRunning || con.Editors_Held; }
+bool OptionMenu::busy() const { return con.xfer.busy(); }
 
 void OptionMenu::retranslate()
 {
@@ -116,7 +116,7 @@ void OptionMenu::showStoredMarks()
 
 void OptionMenu::Option_NoiseGate_Fun(int n)
 {
-    if (busy()) {
+    if (con.refuseWhileBusy()) {
         showStoredMarks();
         return;
     }
@@ -130,7 +130,7 @@ void OptionMenu::Option_NoiseGate_Fun(int n)
 
 void OptionMenu::OPTION_AUTO_Fun(int value)
 {
-    if (busy()) {
+    if (con.refuseWhileBusy()) {
         showStoredMarks();
         return;
     }
@@ -140,44 +140,41 @@ void OptionMenu::OPTION_AUTO_Fun(int value)
 
 void OptionMenu::Option_Sub2_Fun()
 {
-    if (!busy())
+    if (!con.refuseWhileBusy())
         emit aboutWanted();
 }
 
 void OptionMenu::Option_Sub3_Fun()
 {
-    if (busy() || con.session.Link_State != 2)
+    if (con.session.Link_State != 2 || con.refuseWhileBusy())
         return;
-    if (!con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config reset system？")))
-        return;
-    // The sequence waits 9.1 s with the event loop running: the Option items
-    // stay refused until it is over.
-    resetRunning = true;
-    link.systemReset();
-    resetRunning = false;
+    // The sequence waits 9.1 s with the event loop running; it holds the
+    // busy state, so the items stay refused until its read-back is over.
+    if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config reset system？")))
+        link.systemReset();
 }
 
 void OptionMenu::Option_Sub4_Fun()
 {
-    if (!busy())
+    if (!con.refuseWhileBusy())
         emit sensitivityWanted();
 }
 
 void OptionMenu::Option_Sub5_Fun()
 {
-    if (!busy())
-        emit firmwareUpgradeWanted();
+    // The upgrade checks the link and the busy state itself.
+    emit firmwareUpgradeWanted();
 }
 
 void OptionMenu::Option_Sub6_Fun()
 {
-    if (!busy())
+    if (!con.refuseWhileBusy())
         emit languageWanted(false);
 }
 
 void OptionMenu::Option_Sub7_Fun()
 {
-    if (!busy())
+    if (!con.refuseWhileBusy())
         emit languageWanted(true);
 }
 

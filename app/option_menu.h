@@ -3,7 +3,8 @@
 // upgrade and the two language items. Built from the item tables in
 // option_menu.cpp; the texts follow the interface language. Items that open
 // dialogs or switch the language ask for it by signal; the window connects
-// them. Every item is refused while a reset or a transfer owns the link.
+// them. Every item is refused while a reset or a transfer owns the link
+// (the console's one busy state).
 #pragma once
 
 #include "app/console.h"
@@ -41,7 +42,8 @@ public:
     // The plain items in menu order: About, reset, sensitivity, firmware, 中文, English.
     QAction *item(int n) const { return plainItems[size_t(n)]; }
 
-    // A reset or a transfer owns the link: the items do nothing.
+    // A reset or a transfer owns the link: the items show the refusal and
+    // do nothing.
     bool busy() const;
     // Item texts in the current language.
     void retranslate();
@@ -81,7 +83,6 @@ private:
     QActionGroup *gateGroup = nullptr;
     QActionGroup *autoGroup = nullptr;
     std::vector<QAction *> gateItems, autoItems, plainItems;
-    bool resetRunning = false;
 };
 
 } // namespace kx

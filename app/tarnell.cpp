@@ -11,8 +11,11 @@
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "strip/eq_editor.h"
+#include "scenes/firmware_upgrade.h"
+#include "scenes/scenes.h"
 #include "model/encodings.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,6 +36,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     tbl.fill(*ui);
     mf = std::make_unique<MainForm>(MainForm{*this, *ui, tbl, router});
     sources = new SourceButtons(con, *mf, this);
+    scenes = new Scenes(con, *mf, *linkCtl, this);
     auxDialogs = new AuxDialogs(con, *mf, this);
     options = new OptionMenu(con, *mf, *linkCtl, this);
     language = new Language(con, *mf, *sources, *options, this);
@@ -59,6 +63,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
         eq->showBypass();
         graphView->showDisplayLook();
         BT_Link_Display();
+        scenes->retranslate();
     });
     language->addStep([this] {
         // Chinese: the channel is selected again; English: its captions only.
@@ -223,7 +228,26 @@ void Tarnell::BT_Link_Display()
                                                       picture("UniAdjLREnter"), picture("UniAdjLROn")));
 }
 
-void Tarnell::on_BT_CLOSE_clicked() { QCoreApplication::exit(0); }
+void Tarnell::on_BT_CLOSE_clicked()
+{
+    if (scenes->confirmClose())
+        QCoreApplication::exit(0);
+}
+
+void Tarnell::closeEvent(QCloseEvent *event)
+{
+    if (scenes->confirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Tarnell::Sence_Sub1_Fun() { scenes->Sence_Sub1_Fun(); }
+void Tarnell::Sence_Sub2_Fun() { scenes->Sence_Sub2_Fun(); }
+void Tarnell::Sence_Sub3_Fun() { scenes->Sence_Sub3_Fun(); }
+void Tarnell::Sence_Sub4_Fun() { scenes->Sence_Sub4_Fun(); }
+void Tarnell::Sence_Sub5_Fun() { scenes->Sence_Sub5_Fun(); }
+void Tarnell::Option_Sub5_Fun() { scenes->firmware().Option_Sub5_Fun(); }
 
 void Tarnell::on_BT_MIN_clicked() { setWindowState(Qt::WindowMinimized); }
 
@@ -293,10 +317,5 @@ void Tarnell::on_Edit_Password_returnPressed()
 }
 
 void Tarnell::Option_Sub3_Fun() { options->Option_Sub3_Fun(); }
-
-// FORWARDING: the firmware upgrade lives with the scenes and their busy state;
-// connect it here when that controller is composed.
-void Tarnell::Option_Sub5_Fun() {}
-
 void Tarnell::Option_Sub6_Fun() { options->Option_Sub6_Fun(); }
 void Tarnell::Option_Sub7_Fun() { options->Option_Sub7_Fun(); }

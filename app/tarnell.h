@@ -33,6 +33,7 @@ class SourceButtons;
 class ChannelSelect;
 class EqEditor;
 class GraphView;
+class Scenes;
 }
 
 class Tarnell : public QWidget
@@ -52,6 +53,7 @@ public:
     kx::EqEditor &eqEditor() { return *eq; }
     kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
+    kx::Scenes &sceneControl() { return *scenes; }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -87,15 +89,18 @@ public slots:
     void BT_Link_Display();
     // The Option menu's items.
     void Option_Sub3_Fun();
-    // Firmware upgrade: forwards to the upgrade of the scenes controller
-    // once it is composed here; until then it does nothing.
-    void Option_Sub5_Fun();
     void Option_Sub6_Fun();
     void Option_Sub7_Fun();
-    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
-    void on_BT_CH1_clicked() { selectChannel(0); }
+    // What a click on BT_CH(ch+1) does (also the window's general refresh).
     void selectChannel(int ch);
     void Update_Channel_Name();
+    // Scene menu and firmware upgrade (scenes/).
+    void Sence_Sub1_Fun();
+    void Sence_Sub2_Fun();
+    void Sence_Sub3_Fun();
+    void Sence_Sub4_Fun();
+    void Sence_Sub5_Fun();
+    void Option_Sub5_Fun();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,6 +108,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -129,6 +135,7 @@ private:
     kx::GraphView *graphView = nullptr;
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;
+    kx::Scenes *scenes = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;

@@ -225,13 +225,16 @@ void tst_OptionMenu::itemsRefusedDuringReset()
         m.item(2)->trigger();
         m.item(1)->trigger(); // a second reset is not even asked
     });
+    const QString refusal = QStringLiteral("正在传输数据，请稍候！");
+    r.answers.expectedTexts << refusal << refusal << refusal;
     m.item(1)->trigger();
     QVERIFY(busyDuring);
-    QVERIFY(!m.busy());
+    // Busy until the reset's read-back is over.
+    QVERIFY(QTest::qWaitFor([&] { return !m.busy(); }, 10000));
     QCOMPARE(sensitivityOpened, 0);
     QVERIFY(markKept);
     QCOMPARE(r.framesWith(hex("0513")), 0);
-    QCOMPARE(r.answers.texts().size(), 1);
+    QCOMPARE(r.answers.texts().size(), 4);
     r.checkNoUnexpectedMessages();
 }
 

@@ -250,6 +250,7 @@ void tst_GainForm::englishAndReadBack()
     QCOMPARE(f.framesWith(hex("0562")), 0);
 
     QPointer<GainForm> first = f.dialog;
+    QVERIFY(QTest::qWaitFor([&] { return !f.con.xfer.busy(); }, 5000));
     f.open();
     QVERIFY(first.isNull());
     QVERIFY(f.dialog);
