@@ -80,6 +80,8 @@ void tst_Language::switchBothWays()
                                           : QStringList{"关闭", "1级", "2级", "3级", "4级", "5级", "6级"};
     QCOMPARE(texts(m.noiseGateMenu()), gateTexts);
     QVERIFY(m.noiseGateItem(3)->isChecked());
+    QCOMPARE(ui.BT_SENCE->menu()->actions().first()->text(),
+             english ? QStringLiteral("Sence manage") : QStringLiteral("机器场景管理"));
     QCOMPARE(texts(m.autoSwitchMenu()), (QStringList{"关闭", "打开"}));
 
     // Pictures of the new language.

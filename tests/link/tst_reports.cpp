@@ -439,6 +439,8 @@ void tst_Reports::passwordField()
     QFETCH(QString, message);
     QFETCH(QList<QByteArray>, sent);
     Rig r;
+    // The unlock field is offered after the first read-back: synchronised.
+    r.con.session.Link_State = 2;
     std::memcpy(r.con.session.Machine_Password, "123456", 6);
     if (!message.isEmpty())
         r.answers.expect(message);
