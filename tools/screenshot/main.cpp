@@ -3,6 +3,8 @@
 #include "app/console.h"
 #include "app/tarnell.h"
 #include "dialogs/aux_dialogs.h"
+#include "matrix/matrix.h"
+#include "scenes/sence_manage.h"
 #include "resources/resources.h"
 
 #include <QApplication>
@@ -70,6 +72,16 @@ int main(int argc, char *argv[])
         save(dialogs.sensitivity(), out + "/input-sensitivity" + lang);
         dialogs.openAbout();
         save(dialogs.about(), out + "/about" + lang);
+
+        window.on_BT_SOURCE_SET_clicked();
+        kx::Matrix *sourcesDialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<kx::Matrix *>(w))
+                sourcesDialog = m;
+        save(sourcesDialog, out + "/sources" + lang);
+        SenceManage scenes(console);
+        scenes.show();
+        save(&scenes, out + "/scene-manager" + lang);
     }
     return failures ? 1 : 0;
 }
