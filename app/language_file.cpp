@@ -1,6 +1,5 @@
 #include "app/language_file.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +10,6 @@ namespace kx {
 namespace {
 const QString kFileName = QStringLiteral("Kestrix.LG");
 }
-
-QString languageFilePath() { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + kFileName; }
 
 LanguageFiles chooseLanguageFiles(const QString &executableDir, const QString &configDir,
                                   bool executableDirWritable)

@@ -11,9 +11,6 @@ constexpr int kLanguageFileSize = 4096;
 constexpr char kLanguageEnglishByte = 0x55;
 constexpr char kLanguageChineseByte = char(0xAA);
 
-// "<dir of the executable>/Kestrix.LG"
-QString languageFilePath();
-
 // Where the console keeps its language choice.
 struct LanguageFiles {
     QString file;     // read at start and written by the language items

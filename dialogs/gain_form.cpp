@@ -1,6 +1,7 @@
 #include "dialogs/gain_form.h"
 
 #include "app/debug_trace.h"
+#include "model/typed_value.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +33,6 @@ const Row kRowTable[GainForm::kRows] = {
 };
 
 QString tenths(double v, const char *unit) { return QString::number(v, 'f', 1) + QLatin1String(unit); }
-
-// Typed entries: the number must parse, be finite and lie in lo..hi.
-bool parseInRange(const QString &text, double lo, double hi, double &x)
-{
-    bool ok = false;
-    x = text.toDouble(&ok);
-    return ok && std::isfinite(x) && lo <= x && x <= hi;
-}
 
 } // namespace
 
@@ -147,19 +140,20 @@ void GainForm::fieldEntered(int k)
     double x = 0;
     int byte = 0;
     if (r.kind == Kind::Digital) {
-        if (!parseInRange(field(k)->text(), 0, 7, x)) {
+        if (!typed::decimal(field(k)->text(), 0, 7, &x)) {
             Dosplay_Process();
             return;
         }
         const double m = x * 10;
         KX_TRACE_AS(handler.constData(), m);
-        byte = std::clamp(int(m), 0, 70);
+        // Tenths of a dB, truncated (3.45 gives 34).
+        byte = std::clamp(typed::tenths(x), 0, 70);
     } else {
         // Volts: one of the tenths top, top - 1, ... (count of them), as typed.
         const bool high = r.kind == Kind::HighLevel;
         const int top = high ? 80 : 33;
         const int count = high ? 24 : 19;
-        if (!parseInRange(field(k)->text(), (top - count + 1) / 10.0, top / 10.0, x)) {
+        if (!typed::decimal(field(k)->text(), (top - count + 1) / 10.0, top / 10.0, &x)) {
             Dosplay_Process();
             return;
         }
