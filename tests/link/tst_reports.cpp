@@ -439,8 +439,6 @@ void tst_Reports::passwordField()
     QFETCH(QString, message);
     QFETCH(QList<QByteArray>, sent);
     Rig r;
-    // The unlock field is offered after the first read-back: synchronised.
-    r.con.session.Link_State = 2;
     std::memcpy(r.con.session.Machine_Password, "123456", 6);
     // The unlock field is offered once the machine is read back.
     r.con.session.Link_State = 2;
