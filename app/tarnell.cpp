@@ -41,10 +41,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
 
-    for (int b = 0; b < kBands; ++b) {
-        tbl.BT_LED_Table[size_t(b)]->setIcon(QIcon(QStringLiteral(":/PNG/LedNor.png")));
+    // Band number labels; the LEDs get their icons from the EQ editor.
+    for (int b = 0; b < kBands; ++b)
         tbl.Edit_Label_Table[size_t(b)]->setText(QString::number(b + 1));
-    }
 
     showMasterMute(false);
     eq->on_BT_PEQ_clicked();
@@ -252,9 +251,7 @@ void Tarnell::applyLanguage(bool english)
     BT_Link_Display();
 
     Display_Source();
-    // Chinese captions of the strip come with a new selection.
-    if (!english)
-        channelSel->select(con.store.Current_Channel);
+    channelSel->languageApplied(english);
 }
 
 void Tarnell::BT_Link_Display()
