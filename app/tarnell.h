@@ -30,6 +30,7 @@ class SourceButtons;
 class ChannelSelect;
 class EqEditor;
 class GraphView;
+class Scenes;
 }
 
 class Tarnell : public QWidget
@@ -49,6 +50,7 @@ public:
     kx::EqEditor &eqEditor() { return *eq; }
     kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
+    kx::Scenes &sceneControl() { return *scenes; }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -83,6 +85,13 @@ public slots:
     // What a click on BT_CH(ch+1) does (also the window's general refresh).
     void selectChannel(int ch);
     void Update_Channel_Name();
+    // Scene menu and firmware upgrade (scenes/).
+    void Sence_Sub1_Fun();
+    void Sence_Sub2_Fun();
+    void Sence_Sub3_Fun();
+    void Sence_Sub4_Fun();
+    void Sence_Sub5_Fun();
+    void Option_Sub5_Fun();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -90,6 +99,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -113,6 +123,7 @@ private:
     kx::GraphView *graphView = nullptr;
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;
+    kx::Scenes *scenes = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;
