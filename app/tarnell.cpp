@@ -6,6 +6,7 @@
 #include "app/language_file.h"
 #include "forms/form_styles.h"
 #include "graph/graph_view.h"
+#include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "strip/eq_editor.h"
@@ -106,8 +107,7 @@ Tarnell::~Tarnell()
     pausePolling();
     if (serialPort()->isOpen())
         serialPort()->close();
-    if (Matrix_Dialog)
-        Matrix_Dialog->close();
+    delete Matrix_Dialog;
     con.writer.setDevice(nullptr);
     delete ui;
     ui = nullptr;
@@ -275,13 +275,6 @@ void Tarnell::on_BT_CLOSE_clicked()
         QCoreApplication::exit(0);
 }
 
-void Tarnell::closeEvent(QCloseEvent *event)
-{
-    if (scenes->confirmClose())
-        event->accept();
-    else
-        event->ignore();
-}
 
 void Tarnell::Sence_Sub1_Fun() { scenes->Sence_Sub1_Fun(); }
 void Tarnell::Sence_Sub2_Fun() { scenes->Sence_Sub2_Fun(); }
@@ -289,6 +282,41 @@ void Tarnell::Sence_Sub3_Fun() { scenes->Sence_Sub3_Fun(); }
 void Tarnell::Sence_Sub4_Fun() { scenes->Sence_Sub4_Fun(); }
 void Tarnell::Sence_Sub5_Fun() { scenes->Sence_Sub5_Fun(); }
 void Tarnell::Option_Sub5_Fun() { scenes->firmware().Option_Sub5_Fun(); }
+
+void Tarnell::closeEvent(QCloseEvent *event)
+{
+    // A running transfer is only abandoned when the user agrees.
+    if (!scenes->confirmClose()) {
+        event->ignore();
+        return;
+    }
+    // Closed by any means, the window ends the program as BT_CLOSE does;
+    // an open dialog would otherwise keep the event loop running.
+    delete Matrix_Dialog;
+    QWidget::closeEvent(event);
+    QCoreApplication::exit(0);
+}
+
+void Tarnell::on_BT_SOURCE_SET_clicked()
+{
+    // One dialog at a time, built anew from the store.
+    delete Matrix_Dialog;
+    auto *dialog = new Matrix(con);
+    Matrix_Dialog = dialog;
+    connect(dialog, &Matrix::Matrix_ChangeEvent, this, &Tarnell::Matrix_ChangeUpdate);
+    dialog->show();
+}
+
+void Tarnell::Matrix_ChangeUpdate(uint8_t TempCH)
+{
+    if (TempCH == 255) {
+        Display_Source();
+        return;
+    }
+    if (TempCH < kChannels)
+        selectChannel(TempCH); // as a click on BT_CH<TempCH + 1>
+    Update_Channel_Name();
+}
 
 void Tarnell::on_BT_MIN_clicked() { setWindowState(Qt::WindowMinimized); }
 

@@ -21,6 +21,7 @@
 #include <QSerialPort>
 #include <QWidget>
 
+class QCloseEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QTimerEvent;
@@ -92,14 +93,18 @@ public slots:
     void Sence_Sub4_Fun();
     void Sence_Sub5_Fun();
     void Option_Sub5_Fun();
+    // Sources/matrix dialog: a new one built from the store at each click.
+    void on_BT_SOURCE_SET_clicked();
+    // What the dialog changed: 255 the source, 0..9 that channel's role.
+    void Matrix_ChangeUpdate(uint8_t TempCH);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -127,5 +132,5 @@ private:
 
     int pollTimerId = 0;
     QPoint dragOffset;
-    QPointer<QWidget> Matrix_Dialog; // latest sources dialog, once opened; it may delete itself
+    QPointer<QWidget> Matrix_Dialog; // the one sources dialog, once opened; deleted with the window
 };

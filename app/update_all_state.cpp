@@ -5,6 +5,7 @@
 #include "app/tarnell.h"
 
 #include "forms/form_styles.h"
+#include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "model/encodings.h"
@@ -34,6 +35,10 @@ void Tarnell::Update_All_State()
         tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(delayText(img.CH_Delay(c), s.Delay_Unit_Cm));
     }
+
+    // An open sources dialog shows the new image; it sends nothing.
+    if (auto *matrix = qobject_cast<Matrix *>(Matrix_Dialog.data()))
+        matrix->refreshFromStore();
 
     channelSel->select(0);
 }
