@@ -7,6 +7,9 @@
 #include "forms/form_styles.h"
 #include "matrix/source_buttons.h"
 #include "model/encodings.h"
+#include "strip/crossover_editor.h"
+#include "strip/level_editor.h"
+#include "strip/lr_link.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -27,6 +30,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     tbl.fill(*ui);
     mf = std::make_unique<MainForm>(MainForm{*this, *ui, tbl, router});
     sources = new SourceButtons(con, *mf, this);
+    crossovers = new CrossoverEditor(con, *mf, this);
+    levels = new LevelEditor(con, *mf, this);
+    lrLink = new LrLink(con, *mf, this);
     connectLinkSignals();
 
     for (int b = 0; b < kBands; ++b) {
@@ -34,7 +40,6 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
         tbl.Edit_Label_Table[size_t(b)]->setText(QString::number(b + 1));
     }
 
-    showMasterMute(false);
     ui->TickBar->setVisible(false);
     pollTimerId = startTimer(20, Qt::CoarseTimer);
 
@@ -47,7 +52,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     con.store.loadDefaults();
     for (int c = 0; c < kChannels; ++c) {
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(
-            delayText(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
+            GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
         tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(con.store.Param_Image.CH_Volume(c));
     }
     con.store.Param_Image.Master_Volume() = 600;
@@ -224,19 +229,17 @@ void Tarnell::applyLanguage(bool english)
     ui->BT_DISPLAY->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_DISPLAY"), picture("AuxDispNor"),
                                                          picture("AuxDispEnter"), picture("AuxDispOn")));
     BT_Link_Display();
+    crossovers->retranslate();
+    levels->Phase_Buttons_Refresh();
 
     Display_Source();
 }
 
-void Tarnell::BT_Link_Display()
-{
-    bool linked = false;
-    for (int j = 0; j < kChannels; ++j)
-        linked = linked || con.store.Link_Table[con.store.Current_Channel][j] != 0;
-    ui->BT_LINK->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_LINK"),
-                                                      picture(linked ? "UniAdjLROn" : "UniAdjLRNor"),
-                                                      picture("UniAdjLREnter"), picture("UniAdjLROn")));
-}
+void Tarnell::BT_Link_Display() { lrLink->BT_Link_Display(); }
+
+void Tarnell::LinkForm_ChangeUpdate(uint8_t TempCH) { lrLink->LinkForm_ChangeUpdate(TempCH); }
+
+void Tarnell::CarMap_Update_Change() { levels->Delay_Fields_Refresh(); }
 
 void Tarnell::on_BT_CLOSE_clicked() { QCoreApplication::exit(0); }
 
@@ -260,13 +263,6 @@ void Tarnell::mouseMoveEvent(QMouseEvent *event)
     }
     move(event->globalPos() - dragOffset);
     event->accept();
-}
-
-void Tarnell::on_Slider_Total_Bar_valueChanged(int value)
-{
-    ui->Edit_Total->setText(volumeText(value));
-    con.edit([&](Store &s) { s.Param_Image.Master_Volume() = uint16_t(value); },
-             [](CommandSet &cmd) { cmd.CMD_MASTER_VOLUME(); });
 }
 
 // ---------------------------------------------------------------- connection

@@ -26,6 +26,9 @@ class QTimerEvent;
 
 namespace kx {
 class SourceButtons;
+class CrossoverEditor;
+class LevelEditor;
+class LrLink;
 }
 
 class Tarnell : public QWidget
@@ -41,6 +44,9 @@ public:
     const kx::WidgetTables &tables() const { return tbl; }
     kx::MainForm &mainForm() { return *mf; }
     kx::LinkController &link() { return *linkCtl; }
+    kx::CrossoverEditor &crossoverEditor() { return *crossovers; }
+    kx::LevelEditor &levelEditor() { return *levels; }
+    kx::LrLink &lrLinks() { return *lrLink; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
@@ -63,7 +69,6 @@ public slots:
     void on_BT_MIN_clicked();
     void on_BT_CONNECT_clicked();
     void on_Edit_Password_returnPressed();
-    void on_Slider_Total_Bar_valueChanged(int value);
     void readData() { linkCtl->readData(); }
     void handleSerialError(QSerialPort::SerialPortError error) { linkCtl->handleSerialError(error); }
     // Full refresh after a read-back: repairs the store, then every
@@ -73,6 +78,10 @@ public slots:
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
     void Option_Sub3_Fun();
+    // A channel received settings by a left/right sync.
+    void LinkForm_ChangeUpdate(uint8_t TempCH);
+    // The car plan changed a delay or the unit: rewrite the ten delay fields.
+    void CarMap_Update_Change();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,8 +94,6 @@ private:
     void setConnectLook(int look);
     // "<base>.png", or "<base>_EN.png" in English: a picture under ":/PNG/".
     QString picture(const QString &base) const;
-    // Master mute button in its on or off look.
-    void showMasterMute(bool on);
 
     kx::Console &con;
     QPen pen;
@@ -99,6 +106,9 @@ private:
     // Controllers, children of the window.
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
+    kx::CrossoverEditor *crossovers = nullptr;
+    kx::LevelEditor *levels = nullptr;
+    kx::LrLink *lrLink = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;

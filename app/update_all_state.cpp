@@ -7,6 +7,7 @@
 #include "forms/form_styles.h"
 #include "matrix/source_buttons.h"
 #include "model/encodings.h"
+#include "strip/level_editor.h"
 
 using namespace kx;
 
@@ -24,22 +25,6 @@ void Tarnell::Update_All_State()
     sources->Display_Source();
     ui->Slider_Total_Bar->setValue(img.Master_Volume());
 
-    bool allMuted = true;
-    for (int c = 0; c < kChannels; ++c)
-        allMuted = allMuted && img.CH_Mute(c) != 0;
-    s.Master_Mute_On = allMuted ? 1 : 0;
-    showMasterMute(allMuted);
-
     s.repairAfterReadBack();
-    for (int c = 0; c < kChannels; ++c) {
-        tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
-        tbl.Edit_CHDelay_Table[size_t(c)]->setText(delayText(img.CH_Delay(c), s.Delay_Unit_Cm));
-    }
-}
-
-void Tarnell::showMasterMute(bool on)
-{
-    ui->BT_MainMute->setStyleSheet(form::imageButtonSheet(
-        QStringLiteral("BT_MainMute"), on ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
-        QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
+    levels->Update_Display();
 }
