@@ -22,6 +22,7 @@
 #include <QWidget>
 
 class QMouseEvent;
+class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
@@ -29,6 +30,9 @@ class SourceButtons;
 class CrossoverEditor;
 class LevelEditor;
 class LrLink;
+class ChannelSelect;
+class EqEditor;
+class GraphView;
 }
 
 class Tarnell : public QWidget
@@ -47,6 +51,9 @@ public:
     kx::CrossoverEditor &crossoverEditor() { return *crossovers; }
     kx::LevelEditor &levelEditor() { return *levels; }
     kx::LrLink &lrLinks() { return *lrLink; }
+    kx::ChannelSelect &channels() { return *channelSel; }
+    kx::EqEditor &eqEditor() { return *eq; }
+    kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
@@ -82,12 +89,17 @@ public slots:
     void LinkForm_ChangeUpdate(uint8_t TempCH);
     // The car plan changed a delay or the unit: rewrite the ten delay fields.
     void CarMap_Update_Change();
+    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
+    void on_BT_CH1_clicked() { selectChannel(0); }
+    void selectChannel(int ch);
+    void Update_Channel_Name();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -109,6 +121,9 @@ private:
     kx::CrossoverEditor *crossovers = nullptr;
     kx::LevelEditor *levels = nullptr;
     kx::LrLink *lrLink = nullptr;
+    kx::GraphView *graphView = nullptr;
+    kx::EqEditor *eq = nullptr;
+    kx::ChannelSelect *channelSel = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;

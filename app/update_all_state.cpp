@@ -6,8 +6,10 @@
 
 #include "forms/form_styles.h"
 #include "matrix/source_buttons.h"
+#include "strip/channel_select.h"
 #include "model/encodings.h"
 #include "strip/level_editor.h"
+#include "strip/lr_link.h"
 
 using namespace kx;
 
@@ -15,16 +17,18 @@ void Tarnell::Update_All_State()
 {
     Store &s = con.store;
     ParamImage &img = s.Param_Image;
-    if (img.Source() > 4)
-        img.Source() = 0;
-    if (img.Master_Volume() > 600)
-        img.Master_Volume() = 600;
+    // Everything back in range before any widget shows it or any edit sends it.
+    s.repairAfterReadBack();
 
     BT_Link_Display();
+    if (con.Language_English)
+        lrLink->LinkForm_ChangeUpdate(s.Current_Channel);
     sources->giveNormalLook(con.Language_English != 0);
     sources->Display_Source();
     ui->Slider_Total_Bar->setValue(img.Master_Volume());
 
-    s.repairAfterReadBack();
+    channelSel->Update_Channel_Name();
     levels->Update_Display();
+
+    channelSel->select(0);
 }

@@ -1,6 +1,7 @@
 #include "strip/crossover_editor.h"
 
 #include "forms/form_styles.h"
+#include "model/captions.h"
 #include "model/encodings.h"
 
 #include <QMenu>
@@ -10,32 +11,15 @@
 namespace kx {
 
 namespace {
-struct Caption {
-    const char *chinese, *english;
-};
-constexpr Caption kTypeCaptions[] = {{"巴特沃斯", "Butterworth"}, {"宁克", "Link"}, {"贝塞尔", "Bessel"}};
-constexpr const char *kSlopeCaptions[] = {"-6dB/Oct",  "-12dB/Oct", "-18dB/Oct", "-24dB/Oct",
-                                          "-30dB/Oct", "-36dB/Oct", "-42dB/Oct", "-48dB/Oct"};
-constexpr Caption kOffCaption{"关闭", "OFF"};
-constexpr int kTypes = 3;
-constexpr int kSlopes = 8;
-constexpr int kOffEntry = kSlopes;
+constexpr int kOffEntry = kSlopes; // the slope menu's last entry switches the filter off
 constexpr uint8_t kBoostTicks = 25; // 0.5 s of 20 ms poll ticks
 
-QString caption(const Caption &c, bool english) { return QString::fromUtf8(english ? c.english : c.chinese); }
+// Caption of slope menu entry 0..8.
+QString slopeEntryCaption(int entry, bool english)
+{
+    return entry == kOffEntry ? filterOffName(english) : slopeName(entry);
+}
 } // namespace
-
-QString crossoverTypeCaption(int type, bool english)
-{
-    return caption(kTypeCaptions[type >= 0 && type < kTypes ? type : 0], english);
-}
-
-QString crossoverSlopeCaption(int slope, bool english)
-{
-    if (slope >= 0 && slope < kSlopes)
-        return QString::fromLatin1(kSlopeCaptions[slope]);
-    return caption(kOffCaption, english);
-}
 
 CrossoverEditor::CrossoverEditor(Console &console, MainForm &mainForm, QObject *parent)
     : QObject(parent), con(console), form(mainForm)
@@ -53,9 +37,9 @@ CrossoverEditor::CrossoverEditor(Console &console, MainForm &mainForm, QObject *
                               {lpfSlopeMenu, ui.BT_LPF_SLOPE, FilterSide::Low, true}};
     for (const MenuSpec &m : menus) {
         m.menu = buildMenu(m.button);
-        const int entries = m.slope ? kSlopes + 1 : kTypes;
+        const int entries = m.slope ? kSlopes + 1 : kFilterTypes;
         for (int i = 0; i < entries; ++i) {
-            QAction *a = m.menu->addAction(m.slope ? crossoverSlopeCaption(i, false) : crossoverTypeCaption(i, false));
+            QAction *a = m.menu->addAction(m.slope ? slopeEntryCaption(i, false) : filterTypeName(i, false));
             const FilterSide side = m.side;
             if (m.slope)
                 connect(a, &QAction::triggered, this, [this, side, i] { slopeChosen(side, i); });
@@ -102,10 +86,10 @@ void CrossoverEditor::retranslate()
     for (QMenu *m : {hpfTypeMenu, lpfTypeMenu}) {
         const auto actions = m->actions();
         for (int i = 0; i < actions.size(); ++i)
-            actions[i]->setText(crossoverTypeCaption(i, english));
+            actions[i]->setText(filterTypeName(i, english));
     }
     for (QMenu *m : {hpfSlopeMenu, lpfSlopeMenu})
-        m->actions().at(kOffEntry)->setText(crossoverSlopeCaption(kOffEntry, english));
+        m->actions().at(kOffEntry)->setText(slopeEntryCaption(kOffEntry, english));
 }
 
 QLineEdit *CrossoverEditor::crossoverField(FilterSide side) const
@@ -147,13 +131,13 @@ void CrossoverEditor::sendShelf(int ch, FilterSide side)
 // channel's own command.
 void CrossoverEditor::typeChosen(FilterSide side, int type)
 {
-    if (type < 0 || type >= kTypes)
+    if (type < 0 || type >= kFilterTypes)
         return;
     const int ch = con.store.Current_Channel;
     ParamImage &img = con.store.Param_Image;
     (side == FilterSide::High ? img.HPF_Type(ch) : img.LPF_Type(ch)) = uint8_t(type);
     (side == FilterSide::High ? form.ui.BT_HPF_TYPE : form.ui.BT_LPF_TYPE)
-        ->setText(crossoverTypeCaption(type, con.Language_English != 0));
+        ->setText(filterTypeName(type, con.Language_English != 0));
     crossoverLinkCopy(con, ch, side);
     refreshPass(con, ch, side);
     form.window.update();
@@ -175,7 +159,7 @@ void CrossoverEditor::slopeChosen(FilterSide side, int entry)
         off = 0;
     }
     (side == FilterSide::High ? form.ui.BT_HPF_SLOPE : form.ui.BT_LPF_SLOPE)
-        ->setText(crossoverSlopeCaption(entry, con.Language_English != 0));
+        ->setText(slopeEntryCaption(entry, con.Language_English != 0));
     crossoverLinkCopy(con, ch, side);
     refreshPass(con, ch, side);
     form.window.update();

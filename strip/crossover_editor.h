@@ -15,10 +15,6 @@ class QPushButton;
 
 namespace kx {
 
-// Captions of the crossover menus and buttons in the interface language.
-QString crossoverTypeCaption(int type, bool english);   // type 0..2; others read as 0
-QString crossoverSlopeCaption(int slope, bool english); // slope 0..7; 8 is the off entry
-
 class CrossoverEditor : public QObject
 {
     Q_OBJECT
