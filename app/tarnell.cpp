@@ -12,6 +12,7 @@
 #include "model/encodings.h"
 #include "strip/crossover_editor.h"
 #include "strip/level_editor.h"
+#include "strip/field_stepper.h"
 #include "strip/lr_link.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
                                       [this](int c) { LPF_Link_Copy(con, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
+    stepper = new FieldStepper(con, *mf, *eq, *crossovers, *levels, this);
 
     for (int b = 0; b < kBands; ++b) {
         tbl.BT_LED_Table[size_t(b)]->setIcon(QIcon(QStringLiteral(":/PNG/LedNor.png")));

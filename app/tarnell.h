@@ -30,6 +30,7 @@ class SourceButtons;
 class CrossoverEditor;
 class LevelEditor;
 class LrLink;
+class FieldStepper;
 class ChannelSelect;
 class EqEditor;
 class GraphView;
@@ -51,6 +52,7 @@ public:
     kx::CrossoverEditor &crossoverEditor() { return *crossovers; }
     kx::LevelEditor &levelEditor() { return *levels; }
     kx::LrLink &lrLinks() { return *lrLink; }
+    kx::FieldStepper &fieldStepper() { return *stepper; }
     kx::ChannelSelect &channels() { return *channelSel; }
     kx::EqEditor &eqEditor() { return *eq; }
     kx::GraphView &graph() { return *graphView; }
@@ -121,6 +123,7 @@ private:
     kx::CrossoverEditor *crossovers = nullptr;
     kx::LevelEditor *levels = nullptr;
     kx::LrLink *lrLink = nullptr;
+    kx::FieldStepper *stepper = nullptr;
     kx::GraphView *graphView = nullptr;
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;

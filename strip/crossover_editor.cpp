@@ -5,6 +5,7 @@
 #include "model/encodings.h"
 
 #include <QMenu>
+#include <algorithm>
 #include <QWidget>
 #include <cmath>
 
@@ -241,33 +242,52 @@ void CrossoverEditor::shelfGainEntered(FilterSide side)
 void CrossoverEditor::crossoverFreqClicked(FilterSide side, bool up)
 {
     const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
+    const ParamImage &img = con.store.Param_Image;
     const bool boosted = con.xfer.Freq_Step_Boost != 0;
     const int f0 = side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch);
-    const int f = up ? freqStepUp(f0, boosted) : freqStepDown(f0, boosted);
-    (side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)) = uint16_t(f);
-    crossoverField(side)->setText(freqText(f));
-    sendCrossover(ch, side);
-    crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
-    form.window.update();
+    crossoverFreqStepped(side, up ? freqStepUp(f0, boosted) : freqStepDown(f0, boosted));
     con.xfer.Freq_Step_Boost = kBoostTicks;
 }
 
 void CrossoverEditor::shelfFreqClicked(FilterSide side, bool up)
 {
     const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
+    const ParamImage &img = con.store.Param_Image;
     const bool boosted = con.xfer.Freq_Step_Boost != 0;
-    const int f0 = side == FilterSide::High ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch);
-    const int f = up ? freqStepUp(f0, boosted) : freqStepDown(f0, boosted);
-    (side == FilterSide::High ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)) = uint16_t(f);
-    shelfFreqField(side)->setText(freqText(f));
+    const bool high = side == FilterSide::High;
+    const int f0 = high ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch);
+    shelfStepped(side, up ? freqStepUp(f0, boosted) : freqStepDown(f0, boosted),
+                 high ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch));
+    con.xfer.Freq_Step_Boost = kBoostTicks;
+}
+
+void CrossoverEditor::crossoverFreqStepped(FilterSide side, int f)
+{
+    const int ch = con.store.Current_Channel;
+    ParamImage &img = con.store.Param_Image;
+    f = std::clamp(f, kFreqMin, kFreqMax);
+    (side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)) = uint16_t(f);
+    crossoverField(side)->setText(freqText(f));
+    sendCrossover(ch, side);
+    crossoverLinkCopy(con, ch, side);
+    refreshPass(con, ch, side);
+    form.window.update();
+}
+
+void CrossoverEditor::shelfStepped(FilterSide side, int freq, int gain)
+{
+    const int ch = con.store.Current_Channel;
+    ParamImage &img = con.store.Param_Image;
+    const bool high = side == FilterSide::High;
+    freq = std::clamp(freq, kFreqMin, kFreqMax);
+    gain = std::clamp(gain, 0, kShelfGainMax);
+    (high ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)) = uint16_t(freq);
+    (high ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch)) = uint8_t(gain);
+    shelfFreqField(side)->setText(freqText(freq));
     sendShelf(ch, side);
     shelfLinkCopy(con, ch, side);
     refreshPass(con, ch, side);
     form.window.update();
-    con.xfer.Freq_Step_Boost = kBoostTicks;
 }
 
 } // namespace kx

@@ -37,6 +37,11 @@ public:
     void crossoverFreqClicked(FilterSide side, bool up);
     void shelfFreqClicked(FilterSide side, bool up);
 
+    // A stepped value of the selected channel (buttons, wheel, arrow keys):
+    // store, show the frequency, own command, copies to the partners, redraw.
+    void crossoverFreqStepped(FilterSide side, int f);
+    void shelfStepped(FilterSide side, int freq, int gain);
+
     // Re-captions the menu entries in the interface language.
     void retranslate();
 
