@@ -49,6 +49,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
                                       [this](int c) { LPF_Link_Copy(con, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
+    connect(lrLink, &LrLink::channelSelectWanted, this, &Tarnell::selectChannel);
     stepper = new FieldStepper(con, *mf, *eq, *crossovers, *levels, this);
 
     for (int b = 0; b < kBands; ++b) {

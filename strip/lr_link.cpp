@@ -148,7 +148,7 @@ void LrLink::LinkForm_ChangeUpdate(uint8_t TempCH)
     if (TempCH >= kChannels)
         return;
     const int ch = TempCH;
-    form.tables.BT_CH_Table[size_t(ch)]->click();
+    emit channelSelectWanted(ch);
     if (con.session.Link_State != 2)
         return;
     for (int b = 0; b < kBands; ++b)

@@ -55,6 +55,10 @@ public slots:
     // A channel received settings by a sync: show it and send what it got.
     void LinkForm_ChangeUpdate(uint8_t TempCH);
 
+signals:
+    // The receiving channel is to be shown, as its channel button does.
+    void channelSelectWanted(int ch);
+
 private:
     Console &con;
     MainForm &form;
