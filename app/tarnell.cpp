@@ -9,12 +9,15 @@
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "strip/eq_editor.h"
+#include "scenes/firmware_upgrade.h"
+#include "scenes/scenes.h"
 #include "model/encodings.h"
 #include "strip/crossover_editor.h"
 #include "strip/level_editor.h"
 #include "strip/field_stepper.h"
 #include "strip/lr_link.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +41,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     crossovers = new CrossoverEditor(con, *mf, this);
     levels = new LevelEditor(con, *mf, this);
     lrLink = new LrLink(con, *mf, this);
+    scenes = new Scenes(con, *mf, *linkCtl, this);
     connectLinkSignals();
 
     // Graph markers over the form, the EQ columns and the channel buttons.
@@ -262,6 +266,7 @@ void Tarnell::applyLanguage(bool english)
     BT_Link_Display();
     crossovers->retranslate();
     levels->Phase_Buttons_Refresh();
+    scenes->retranslate();
 
     Display_Source();
     // Chinese captions of the strip come with a new selection.
@@ -277,7 +282,26 @@ void Tarnell::LinkForm_ChangeUpdate(uint8_t TempCH) { lrLink->LinkForm_ChangeUpd
 
 void Tarnell::CarMap_Update_Change() { levels->Delay_Fields_Refresh(); }
 
-void Tarnell::on_BT_CLOSE_clicked() { QCoreApplication::exit(0); }
+void Tarnell::on_BT_CLOSE_clicked()
+{
+    if (scenes->confirmClose())
+        QCoreApplication::exit(0);
+}
+
+void Tarnell::closeEvent(QCloseEvent *event)
+{
+    if (scenes->confirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Tarnell::Sence_Sub1_Fun() { scenes->Sence_Sub1_Fun(); }
+void Tarnell::Sence_Sub2_Fun() { scenes->Sence_Sub2_Fun(); }
+void Tarnell::Sence_Sub3_Fun() { scenes->Sence_Sub3_Fun(); }
+void Tarnell::Sence_Sub4_Fun() { scenes->Sence_Sub4_Fun(); }
+void Tarnell::Sence_Sub5_Fun() { scenes->Sence_Sub5_Fun(); }
+void Tarnell::Option_Sub5_Fun() { scenes->firmware().Option_Sub5_Fun(); }
 
 void Tarnell::on_BT_MIN_clicked() { setWindowState(Qt::WindowMinimized); }
 
@@ -341,7 +365,7 @@ void Tarnell::on_Edit_Password_returnPressed()
 
 void Tarnell::Option_Sub3_Fun()
 {
-    if (con.session.Link_State != 2)
+    if (con.session.Link_State != 2 || con.refuseWhileBusy())
         return;
     if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config reset system？")))
         linkCtl->systemReset();

@@ -34,6 +34,7 @@ class FieldStepper;
 class ChannelSelect;
 class EqEditor;
 class GraphView;
+class Scenes;
 }
 
 class Tarnell : public QWidget
@@ -57,6 +58,7 @@ public:
     kx::EqEditor &eqEditor() { return *eq; }
     kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
+    kx::Scenes &sceneControl() { return *scenes; }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -91,10 +93,16 @@ public slots:
     void LinkForm_ChangeUpdate(uint8_t TempCH);
     // The car plan changed a delay or the unit: rewrite the ten delay fields.
     void CarMap_Update_Change();
-    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
-    void on_BT_CH1_clicked() { selectChannel(0); }
+    // What a click on BT_CH(ch+1) does (also the window's general refresh).
     void selectChannel(int ch);
     void Update_Channel_Name();
+    // Scene menu and firmware upgrade (scenes/).
+    void Sence_Sub1_Fun();
+    void Sence_Sub2_Fun();
+    void Sence_Sub3_Fun();
+    void Sence_Sub4_Fun();
+    void Sence_Sub5_Fun();
+    void Option_Sub5_Fun();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,6 +110,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -127,6 +136,7 @@ private:
     kx::GraphView *graphView = nullptr;
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;
+    kx::Scenes *scenes = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;

@@ -7,7 +7,7 @@
 #include "strip/crossover_editor.h"
 #include "strip/eq_editor.h"
 #include "strip/lr_link.h"
-#include "tests/strip/strip_rig.h"
+#include "tests/strip/edit_rig.h"
 
 #include <QMenu>
 
@@ -31,14 +31,14 @@ private slots:
     void englishCaptions();
 
 private:
-    std::unique_ptr<StripRig> rig;
+    std::unique_ptr<EditRig> rig;
     Store &store() { return rig->con.store; }
     ParamImage &img() { return rig->con.store.Param_Image; }
     // Gives channel c settings that differ from every other channel's.
     void giveDistinctSettings(int c);
     LinkForm *openDialog()
     {
-        rig->ui->BT_LINK->click();
+        rig->ui().BT_LINK->click();
         return rig->window->lrLinks().dialog();
     }
     QList<QByteArray> sentSettings(int ch, int mode);
@@ -48,7 +48,7 @@ void tst_LinkForm::initTestCase()
 {
     kxInitResources();
     qRegisterMetaType<uint8_t>("uint8_t");
-    rig = std::make_unique<StripRig>();
+    rig = std::make_unique<EditRig>();
     QVERIFY(rig->synchronised());
     rig->window->pausePolling();
 }
@@ -65,7 +65,6 @@ void tst_LinkForm::init()
         img().Output_Role(c) = kDefaultRoles[size_t(c)];
     rig->con.Language_English = 0;
     rig->window->selectChannel(0);
-    rig->writesAfter(0, 30);
     rig->clear();
 }
 
@@ -129,7 +128,6 @@ void tst_LinkForm::syncDefaultPairs()
     giveDistinctSettings(source);
     const ParamImage before = img();
     rig->window->selectChannel(selected);
-    rig->writesAfter(0, 30);
     rig->clear();
 
     LinkForm *d = openDialog();
@@ -166,7 +164,7 @@ void tst_LinkForm::syncDefaultPairs()
     // Showing the receiver may first send bands whose sliders moved; then
     // come its settings.
     const QList<QByteArray> expected = sentSettings(receiver, mode);
-    const QList<QByteArray> got = rig->writesAfter(expected.size());
+    const QList<QByteArray> got = rig->writes();
     QVERIFY(got.size() >= expected.size());
     const QList<QByteArray> shown = got.mid(0, got.size() - expected.size());
     for (const QByteArray &f : shown)
@@ -190,7 +188,7 @@ void tst_LinkForm::syncDefaultPairs()
         QCOMPARE(m.EQ_Q(receiver, b), img().EQ_Q(receiver, b));
     }
     QVERIFY(QTest::qWaitFor([&] { return !rig->window->lrLinks().dialog(); }, 2000));
-    QVERIFY(rig->ui->BT_LINK->styleSheet().startsWith(
+    QVERIFY(rig->ui().BT_LINK->styleSheet().startsWith(
         QStringLiteral("QPushButton#BT_LINK{border-image: url(:/PNG/UniAdjLROn.png);")));
 }
 
@@ -215,7 +213,6 @@ void tst_LinkForm::laterEditsFollowByMode()
         ->click();
     d->form()->pushButton->click();
     rig->window->selectChannel(0);
-    rig->writesAfter(40, 50);
     rig->clear();
 
     img().HPF_Freq(3) = 33;
@@ -225,7 +222,7 @@ void tst_LinkForm::laterEditsFollowByMode()
     QCOMPARE(img().HPF_Type(3), filtersFollow ? uint8_t(1) : img().HPF_Type(3));
     QCOMPARE(int(img().HPF_Freq(3)), filtersFollow ? int(img().HPF_Freq(0)) : 33);
     QCOMPARE(int(img().EQ_Gain(3, 4)), eqFollows ? 222 : 111);
-    const QList<QByteArray> w = rig->writesAfter(2 + (filtersFollow ? 1 : 0) + (eqFollows ? 1 : 0));
+    const QList<QByteArray> w = rig->writes();
     bool sawPartnerHpf = false, sawPartnerBand = false;
     for (const QByteArray &f : w) {
         sawPartnerHpf = sawPartnerHpf || f.startsWith(payload({0x05, 0x06, 3}));
@@ -256,19 +253,19 @@ void tst_LinkForm::twoPartnersNeedTwoUnlinkClicks()
     QCOMPARE(int(store().Link_Table[7][8]), 0);
 
     rig->window->selectChannel(6);
-    QVERIFY(rig->ui->BT_LINK->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLROn.png);")));
-    rig->ui->BT_LINK->click();
+    QVERIFY(rig->ui().BT_LINK->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLROn.png);")));
+    rig->ui().BT_LINK->click();
     QCOMPARE(int(store().Link_Table[6][7]), 0);
     QCOMPARE(int(store().Link_Table[7][6]), 0);
     QCOMPARE(int(store().Link_Table[6][8]), 1);
     QCOMPARE(int(store().Link_Applied), 0);
     QCOMPARE(int(store().Link_Base), 0xFF);
     QVERIFY(QTest::qWaitFor([&] { return !rig->window->lrLinks().dialog(); }, 2000));
-    rig->ui->BT_LINK->click();
+    rig->ui().BT_LINK->click();
     QCOMPARE(int(store().Link_Table[6][8]), 0);
-    QVERIFY(rig->ui->BT_LINK->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLRNor.png);")));
+    QVERIFY(rig->ui().BT_LINK->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLRNor.png);")));
     // Now unlinked, the click opens the dialog again.
-    rig->ui->BT_LINK->click();
+    rig->ui().BT_LINK->click();
     QVERIFY(rig->window->lrLinks().dialog());
     rig->window->lrLinks().dialog()->close();
 }
@@ -276,7 +273,6 @@ void tst_LinkForm::twoPartnersNeedTwoUnlinkClicks()
 void tst_LinkForm::noMirrorLinksNothing()
 {
     rig->window->selectChannel(8); // CEN-FULL
-    rig->writesAfter(0, 30);
     rig->clear();
     LinkForm *d = openDialog();
     QSignalSpy changes(d, &LinkForm::LinkForm_ChangeEvent);
@@ -286,7 +282,7 @@ void tst_LinkForm::noMirrorLinksNothing()
     for (int j = 0; j < kChannels; ++j)
         QCOMPARE(int(store().Link_Table[8][j]), 0);
     QCOMPARE(int(store().Current_Channel), 8);
-    KX_COMPARE_FRAMES(rig->writesAfter(0), QList<QByteArray>{});
+    KX_COMPARE_FRAMES(rig->writes(), QList<QByteArray>{});
 }
 
 void tst_LinkForm::closeKeepsRadioChoices()

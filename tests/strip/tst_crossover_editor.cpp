@@ -5,7 +5,7 @@
 #include "model/encodings.h"
 #include "resources/resources.h"
 #include "strip/crossover_editor.h"
-#include "tests/strip/strip_rig.h"
+#include "tests/strip/edit_rig.h"
 
 #include <QMenu>
 
@@ -33,14 +33,14 @@ private slots:
     void linkCopyByMode();
 
 private:
-    std::unique_ptr<StripRig> rig;
+    std::unique_ptr<EditRig> rig;
     ParamImage &img() { return rig->con.store.Param_Image; }
 };
 
 void tst_CrossoverEditor::initTestCase()
 {
     kxInitResources();
-    rig = std::make_unique<StripRig>();
+    rig = std::make_unique<EditRig>();
     QVERIFY(rig->synchronised());
     rig->window->pausePolling();
 }
@@ -55,7 +55,6 @@ void tst_CrossoverEditor::init()
     std::fill(std::begin(s.Link_Mode), std::end(s.Link_Mode), 0);
     rig->window->selectChannel(0);
     rig->con.xfer.Freq_Step_Boost = 0;
-    rig->writesAfter(0, 30);
     rig->clear();
 }
 
@@ -114,13 +113,13 @@ void tst_CrossoverEditor::menuChoice()
     QCOMPARE(menu->actions().at(entry)->isCheckable(), false);
     menu->actions().at(entry)->trigger();
 
-    QPushButton *button = slopeMenu ? (high ? rig->ui->BT_HPF_SLOPE : rig->ui->BT_LPF_SLOPE)
-                                    : (high ? rig->ui->BT_HPF_TYPE : rig->ui->BT_LPF_TYPE);
+    QPushButton *button = slopeMenu ? (high ? rig->ui().BT_HPF_SLOPE : rig->ui().BT_LPF_SLOPE)
+                                    : (high ? rig->ui().BT_HPF_TYPE : rig->ui().BT_LPF_TYPE);
     QCOMPARE(button->text(), caption);
     QCOMPARE(int(high ? img().HPF_Slope(0) : img().LPF_Slope(0)), slope);
     QCOMPARE(int(high ? img().HPF_Off(0) : img().LPF_Off(0)), off);
     QCOMPARE(int(high ? img().HPF_Type(0) : img().LPF_Type(0)), type);
-    KX_COMPARE_FRAMES(rig->writesAfter(1), QList<QByteArray>{high ? hpf(0, type, freq, slope, off)
+    KX_COMPARE_FRAMES(rig->writes(), QList<QByteArray>{high ? hpf(0, type, freq, slope, off)
                                                                   : lpf(0, type, freq, slope, off)});
 }
 
@@ -149,7 +148,7 @@ void tst_CrossoverEditor::typedFrequency()
         (high ? img().HPF_Freq(0) : img().LPF_Freq(0)) = 1000;
         img().HPF_Type(0) = 1, img().HPF_Slope(0) = 2, img().HPF_Off(0) = 0;
         img().LPF_Type(0) = 2, img().LPF_Slope(0) = 4, img().LPF_Off(0) = 0;
-        QLineEdit *field = high ? rig->ui->Edit_HPF_Freq : rig->ui->Edit_LPF_Freq;
+        QLineEdit *field = high ? rig->ui().Edit_HPF_Freq : rig->ui().Edit_LPF_Freq;
         field->setText(text);
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(field->text(), shown);
@@ -158,7 +157,7 @@ void tst_CrossoverEditor::typedFrequency()
         const QList<QByteArray> expected =
             stored < 0 ? QList<QByteArray>{}
                        : QList<QByteArray>{high ? hpf(0, 1, stored, 2, 0) : lpf(0, 2, stored, 4, 0)};
-        KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+        KX_COMPARE_FRAMES(rig->writes(), expected);
     }
 }
 
@@ -192,9 +191,9 @@ void tst_CrossoverEditor::upDownAcceleration()
     (high ? img().HPF_Freq(0) : img().LPF_Freq(0)) = uint16_t(start);
     img().HPF_Type(0) = 0, img().HPF_Slope(0) = 3, img().HPF_Off(0) = 0;
     img().LPF_Type(0) = 0, img().LPF_Slope(0) = 3, img().LPF_Off(0) = 0;
-    QPushButton *b = high ? (up ? rig->ui->BT_HPF_FREQ_UP : rig->ui->BT_HPF_FREQ_DOWN)
-                          : (up ? rig->ui->BT_LPF_FREQ_UP : rig->ui->BT_LPF_FREQ_DOWN);
-    QLineEdit *field = high ? rig->ui->Edit_HPF_Freq : rig->ui->Edit_LPF_Freq;
+    QPushButton *b = high ? (up ? rig->ui().BT_HPF_FREQ_UP : rig->ui().BT_HPF_FREQ_DOWN)
+                          : (up ? rig->ui().BT_LPF_FREQ_UP : rig->ui().BT_LPF_FREQ_DOWN);
+    QLineEdit *field = high ? rig->ui().Edit_HPF_Freq : rig->ui().Edit_LPF_Freq;
     QList<QByteArray> expected;
     for (int v : values) {
         b->click();
@@ -204,21 +203,21 @@ void tst_CrossoverEditor::upDownAcceleration()
         rig->window->pollTick();
         expected << (high ? hpf(0, 0, v, 3, 0) : lpf(0, 0, v, 3, 0));
     }
-    KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+    KX_COMPARE_FRAMES(rig->writes(), expected);
 }
 
 void tst_CrossoverEditor::boostExpiresAfter25Ticks()
 {
     img().HPF_Freq(0) = 100;
-    rig->ui->BT_HPF_FREQ_UP->click(); // 101
+    rig->ui().BT_HPF_FREQ_UP->click(); // 101
     for (int t = 0; t < 24; ++t)
         rig->window->pollTick();
-    rig->ui->BT_HPF_FREQ_UP->click(); // still boosted after 24 ticks: 112
+    rig->ui().BT_HPF_FREQ_UP->click(); // still boosted after 24 ticks: 112
     QCOMPARE(int(img().HPF_Freq(0)), 112);
     for (int t = 0; t < 25; ++t)
         rig->window->pollTick();
     QCOMPARE(int(rig->con.xfer.Freq_Step_Boost), 0);
-    rig->ui->BT_HPF_FREQ_UP->click(); // 25 ticks later: plain step
+    rig->ui().BT_HPF_FREQ_UP->click(); // 25 ticks later: plain step
     QCOMPARE(int(img().HPF_Freq(0)), 113);
 }
 
@@ -249,7 +248,7 @@ void tst_CrossoverEditor::shelfGain()
         rig->clear();
         (high ? img().HighShift_Gain(0) : img().LowShift_Gain(0)) = 140;
         (high ? img().HighShift_Freq(0) : img().LowShift_Freq(0)) = 500;
-        QLineEdit *field = high ? rig->ui->Edit_HighShift_Gain : rig->ui->Edit_LowShift_Gain;
+        QLineEdit *field = high ? rig->ui().Edit_HighShift_Gain : rig->ui().Edit_LowShift_Gain;
         field->setText(text);
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(field->text(), shown);
@@ -257,7 +256,7 @@ void tst_CrossoverEditor::shelfGain()
         const QList<QByteArray> expected =
             stored < 0 ? QList<QByteArray>{}
                        : QList<QByteArray>{high ? highShelf(0, 500, stored) : lowShelf(0, 500, stored)};
-        KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+        KX_COMPARE_FRAMES(rig->writes(), expected);
     }
 }
 
@@ -265,19 +264,19 @@ void tst_CrossoverEditor::shelfFrequencyAndButtons()
 {
     img().HighShift_Freq(0) = 1000;
     img().HighShift_Gain(0) = 130;
-    rig->ui->Edit_HighShift_Freq->setText(QStringLiteral("20001"));
-    QTest::keyClick(rig->ui->Edit_HighShift_Freq, Qt::Key_Return);
-    QCOMPARE(rig->ui->Edit_HighShift_Freq->text(), QStringLiteral("1000"));
-    rig->ui->Edit_HighShift_Freq->setText(QStringLiteral("250"));
-    QTest::keyClick(rig->ui->Edit_HighShift_Freq, Qt::Key_Return);
-    rig->ui->BT_SH_FREQ_DOWN->click(); // 249
-    rig->ui->BT_SH_FREQ_DOWN->click(); // boosted: 238
+    rig->ui().Edit_HighShift_Freq->setText(QStringLiteral("20001"));
+    QTest::keyClick(rig->ui().Edit_HighShift_Freq, Qt::Key_Return);
+    QCOMPARE(rig->ui().Edit_HighShift_Freq->text(), QStringLiteral("1000"));
+    rig->ui().Edit_HighShift_Freq->setText(QStringLiteral("250"));
+    QTest::keyClick(rig->ui().Edit_HighShift_Freq, Qt::Key_Return);
+    rig->ui().BT_SH_FREQ_DOWN->click(); // 249
+    rig->ui().BT_SH_FREQ_DOWN->click(); // boosted: 238
     img().LowShift_Freq(0) = 20000;
     img().LowShift_Gain(0) = 100;
-    rig->ui->BT_SL_FREQ_UP->click(); // boosted, at the top: stays and resends
-    QCOMPARE(rig->ui->Edit_HighShift_Freq->text(), QStringLiteral("238"));
-    QCOMPARE(rig->ui->Edit_LowShift_Freq->text(), QStringLiteral("20000"));
-    KX_COMPARE_FRAMES(rig->writesAfter(4), (QList<QByteArray>{highShelf(0, 250, 130), highShelf(0, 249, 130),
+    rig->ui().BT_SL_FREQ_UP->click(); // boosted, at the top: stays and resends
+    QCOMPARE(rig->ui().Edit_HighShift_Freq->text(), QStringLiteral("238"));
+    QCOMPARE(rig->ui().Edit_LowShift_Freq->text(), QStringLiteral("20000"));
+    KX_COMPARE_FRAMES(rig->writes(), (QList<QByteArray>{highShelf(0, 250, 130), highShelf(0, 249, 130),
                                                              highShelf(0, 238, 130), lowShelf(0, 20000, 100)}));
 }
 
@@ -305,9 +304,9 @@ void tst_CrossoverEditor::linkCopyByMode()
     img().HighShift_Freq(3) = 60, img().HighShift_Gain(3) = 110;
 
     rig->window->crossoverEditor().typeMenu(FilterSide::High)->actions().at(2)->trigger();
-    rig->ui->BT_HPF_FREQ_UP->click();
-    rig->ui->Edit_HighShift_Gain->setText(QStringLiteral("1.5"));
-    QTest::keyClick(rig->ui->Edit_HighShift_Gain, Qt::Key_Return);
+    rig->ui().BT_HPF_FREQ_UP->click();
+    rig->ui().Edit_HighShift_Gain->setText(QStringLiteral("1.5"));
+    QTest::keyClick(rig->ui().Edit_HighShift_Gain, Qt::Key_Return);
 
     QList<QByteArray> expected;
     if (copied)
@@ -318,7 +317,7 @@ void tst_CrossoverEditor::linkCopyByMode()
     expected << highShelf(0, 40, 135);
     if (copied)
         expected << highShelf(3, 40, 135);
-    KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+    KX_COMPARE_FRAMES(rig->writes(), expected);
     QCOMPARE(int(img().HPF_Freq(3)), copied ? 101 : 300);
     QCOMPARE(int(img().HighShift_Gain(3)), copied ? 135 : 110);
     // The machine holds what the console stored, on every channel it was sent.

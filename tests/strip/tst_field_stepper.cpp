@@ -6,7 +6,7 @@
 #include "resources/resources.h"
 #include "strip/eq_editor.h"
 #include "strip/level_editor.h"
-#include "tests/strip/strip_rig.h"
+#include "tests/strip/edit_rig.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -47,7 +47,7 @@ private slots:
     void geqDisabledFieldsTakeNoSteps();
 
 private:
-    std::unique_ptr<StripRig> rig;
+    std::unique_ptr<EditRig> rig;
     ParamImage &img() { return rig->con.store.Param_Image; }
     const WidgetTables &t() { return rig->window->tables(); }
     // The field of a family name and its stored value.
@@ -60,7 +60,7 @@ private:
 void tst_FieldStepper::initTestCase()
 {
     kxInitResources();
-    rig = std::make_unique<StripRig>();
+    rig = std::make_unique<EditRig>();
     QVERIFY(rig->synchronised());
     rig->window->pausePolling();
 }
@@ -74,13 +74,12 @@ void tst_FieldStepper::init()
                 t().BT_Sync_Table[size_t(c)][size_t(k)]->click();
     rig->window->eqEditor().on_BT_PEQ_clicked();
     rig->window->selectChannel(2);
-    rig->writesAfter(0, 30);
     rig->clear();
 }
 
 QWidget *tst_FieldStepper::field(const QString &family, int i)
 {
-    Ui::Tarnell *ui = rig->ui;
+    Ui::Tarnell *ui = &rig->ui();
     if (family == "eqFreq") return t().Edit_EQ_Freq_Table[size_t(i)];
     if (family == "eqGain") return t().Edit_EQ_Gain_Table[size_t(i)];
     if (family == "eqQ") return t().Edit_EQ_Q_Table[size_t(i)];
@@ -107,7 +106,7 @@ void tst_FieldStepper::setValue(const QString &family, int i, int v)
     if (family == "eqQ") img().EQ_Q(c, i) = uint8_t(v);
     if (family == "volume") t().Slider_CHVol_Bar_Table[size_t(i)]->setValue(v);
     if (family == "delay") img().CH_Delay(i) = uint16_t(v);
-    if (family == "total") rig->ui->Slider_Total_Bar->setValue(v);
+    if (family == "total") rig->ui().Slider_Total_Bar->setValue(v);
     if (family == "hpf") img().HPF_Freq(c) = uint16_t(v);
     if (family == "lpf") img().LPF_Freq(c) = uint16_t(v);
     if (family == "highShelf") img().HighShift_Freq(c) = uint16_t(v);
@@ -197,7 +196,6 @@ void tst_FieldStepper::oneStep()
     QFETCH(int, sends);
     QFETCH(QString, shown);
     setValue(family, index, start);
-    rig->writesAfter(0, 30);
     rig->clear();
     auto *w = qobject_cast<QLineEdit *>(field(family, index));
     QVERIFY(w);
@@ -211,7 +209,7 @@ void tst_FieldStepper::oneStep()
     QList<QByteArray> frames;
     for (int n = 0; n < sends; ++n)
         frames << frameOf(family, index);
-    KX_COMPARE_FRAMES(rig->writesAfter(frames.size()), frames);
+    KX_COMPARE_FRAMES(rig->writes(), frames);
     if (family.startsWith("eq"))
         QCOMPARE(int(rig->con.store.Current_Band), index);
 }
@@ -249,7 +247,6 @@ void tst_FieldStepper::heldKey()
     QFETCH(QList<int>, values);
     QFETCH(int, frames);
     setValue(family, index, start);
-    rig->writesAfter(0, 30);
     rig->clear();
     QWidget *w = field(family, index);
     const int k = dir > 0 ? Qt::Key_Up : Qt::Key_Down;
@@ -257,7 +254,7 @@ void tst_FieldStepper::heldKey()
         key(w, k, i > 0);
         QCOMPARE(value(family, index), values[i]);
     }
-    const QList<QByteArray> got = rig->writesAfter(frames);
+    const QList<QByteArray> got = rig->writes();
     QCOMPARE(got.size(), frames);
     // Every frame carries a value inside the range; the last one the stored value.
     QCOMPARE(got.last(), frameOf(family, index));
@@ -276,7 +273,7 @@ void tst_FieldStepper::delayStepFollowsGroup()
     wheel(w, -120);
     QCOMPARE(int(img().CH_Delay(0)), 100);
     QCOMPARE(int(img().CH_Delay(1)), 667);
-    KX_COMPARE_FRAMES(rig->writesAfter(4), (QList<QByteArray>{delay(1, 668), delay(0, 101), delay(1, 667), delay(0, 100)}));
+    KX_COMPARE_FRAMES(rig->writes(), (QList<QByteArray>{delay(1, 668), delay(0, 101), delay(1, 667), delay(0, 100)}));
 }
 
 void tst_FieldStepper::focusRows_data()
@@ -308,7 +305,7 @@ void tst_FieldStepper::focusRows()
     start->setFocus(Qt::OtherFocusReason);
     ::key(start, key);
     QCOMPARE(QApplication::focusWidget()->objectName(), to);
-    KX_COMPARE_FRAMES(rig->writesAfter(0), QList<QByteArray>{});
+    KX_COMPARE_FRAMES(rig->writes(), QList<QByteArray>{});
 }
 
 void tst_FieldStepper::enteringFieldSelectsAllAndBand()
@@ -326,13 +323,12 @@ void tst_FieldStepper::enteringFieldSelectsAllAndBand()
     QApplication::sendEvent(delay4, &release);
     QCOMPARE(delay4->selectedText(), delay4->text());
     QCOMPARE(int(rig->con.store.Current_Band), 11);
-    KX_COMPARE_FRAMES(rig->writesAfter(0), QList<QByteArray>{});
+    KX_COMPARE_FRAMES(rig->writes(), QList<QByteArray>{});
 }
 
 void tst_FieldStepper::geqDisabledFieldsTakeNoSteps()
 {
     rig->window->eqEditor().on_BT_GEQ_clicked();
-    rig->writesAfter(0, 30);
     rig->clear();
     QLineEdit *f3 = t().Edit_EQ_Freq_Table[2];
     QLineEdit *q3 = t().Edit_EQ_Q_Table[2];
@@ -344,7 +340,7 @@ void tst_FieldStepper::geqDisabledFieldsTakeNoSteps()
     key(q3, Qt::Key_Down, true);
     QCOMPARE(int(img().EQ_Freq(2, 2)), freq);
     QCOMPARE(int(img().EQ_Q(2, 2)), q);
-    KX_COMPARE_FRAMES(rig->writesAfter(0), QList<QByteArray>{});
+    KX_COMPARE_FRAMES(rig->writes(), QList<QByteArray>{});
     rig->window->eqEditor().on_BT_PEQ_clicked();
 }
 

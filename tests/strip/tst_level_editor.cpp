@@ -4,7 +4,7 @@
 #include "model/encodings.h"
 #include "resources/resources.h"
 #include "strip/level_editor.h"
-#include "tests/strip/strip_rig.h"
+#include "tests/strip/edit_rig.h"
 
 #include <QMenu>
 
@@ -35,7 +35,7 @@ private slots:
     void masterField();
 
 private:
-    std::unique_ptr<StripRig> rig;
+    std::unique_ptr<EditRig> rig;
     Store &store() { return rig->con.store; }
     ParamImage &img() { return rig->con.store.Param_Image; }
     // Lights group k (0..3) of the listed channels through their buttons.
@@ -49,7 +49,7 @@ private:
 void tst_LevelEditor::initTestCase()
 {
     kxInitResources();
-    rig = std::make_unique<StripRig>();
+    rig = std::make_unique<EditRig>();
     QVERIFY(rig->synchronised());
     rig->window->pausePolling();
 }
@@ -71,7 +71,6 @@ void tst_LevelEditor::init()
     s.Master_Mute_On = 0;
     rig->window->levelEditor().cm_Fun();
     rig->window->levelEditor().Update_Display();
-    rig->writesAfter(0, 40);
     rig->clear();
 }
 
@@ -116,7 +115,7 @@ void tst_LevelEditor::delayEntry()
     QCOMPARE(field->text(), shown);
     QCOMPARE(int(img().CH_Delay(4)), stored < 0 ? 7 : stored);
     const QList<QByteArray> expected = stored < 0 ? QList<QByteArray>{} : QList<QByteArray>{delay(4, stored)};
-    KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+    KX_COMPARE_FRAMES(rig->writes(), expected);
 }
 
 void tst_LevelEditor::delayUnitMenu()
@@ -124,16 +123,16 @@ void tst_LevelEditor::delayUnitMenu()
     img().CH_Delay(0) = 668;
     img().CH_Delay(1) = 100;
     QMenu *menu = rig->window->levelEditor().unitMenu();
-    QCOMPARE(rig->ui->BT_Unit->menu(), menu);
+    QCOMPARE(rig->ui().BT_Unit->menu(), menu);
     QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("ms"));
     menu->actions().at(0)->trigger();
-    QCOMPARE(rig->ui->BT_Unit->text(), QStringLiteral("ms"));
+    QCOMPARE(rig->ui().BT_Unit->text(), QStringLiteral("ms"));
     QCOMPARE(rig->window->tables().Edit_CHDelay_Table[0]->text(), QStringLiteral("20.00"));
     QCOMPARE(rig->window->tables().Edit_CHDelay_Table[1]->text(), QStringLiteral("2.94"));
     menu->actions().at(1)->trigger();
-    QCOMPARE(rig->ui->BT_Unit->text(), QStringLiteral("cm"));
+    QCOMPARE(rig->ui().BT_Unit->text(), QStringLiteral("cm"));
     QCOMPARE(rig->window->tables().Edit_CHDelay_Table[0]->text(), QStringLiteral("668"));
-    QCOMPARE(rig->writesAfter(0).size(), 0);
+    QCOMPARE(rig->writes().size(), 0);
 }
 
 void tst_LevelEditor::groupVolume_data()
@@ -163,7 +162,6 @@ void tst_LevelEditor::groupVolume()
     img().CH_Volume(0) = 590;
     img().CH_Volume(1) = 300;
     rig->window->levelEditor().Update_Display();
-    rig->writesAfter(2, 40);
     rig->clear();
     rig->window->tables().Slider_CHVol_Bar_Table[size_t(moved)]->setValue(to);
     QCOMPARE(int(img().CH_Volume(0)), volume0);
@@ -171,7 +169,7 @@ void tst_LevelEditor::groupVolume()
     QCOMPARE(rig->window->tables().Slider_CHVol_Bar_Table[0]->value(), volume0);
     QCOMPARE(rig->window->tables().Slider_CHVol_Bar_Table[1]->value(), volume1);
     QCOMPARE(rig->window->tables().Edit_CHVol_Table[1]->text(), volumeText(volume1));
-    KX_COMPARE_FRAMES(rig->writesAfter(frames.size()), frames);
+    KX_COMPARE_FRAMES(rig->writes(), frames);
 }
 
 // Three channels in one group: each moves by exactly the edited channel's
@@ -181,13 +179,12 @@ void tst_LevelEditor::groupVolumeNeverPingPongs()
     group({2, 5, 7}, 2);
     img().CH_Volume(2) = 400, img().CH_Volume(5) = 500, img().CH_Volume(7) = 300;
     rig->window->levelEditor().Update_Display();
-    rig->writesAfter(3, 40);
     rig->clear();
     rig->window->tables().Slider_CHVol_Bar_Table[5]->setValue(550);
     QCOMPARE(int(img().CH_Volume(2)), 450);
     QCOMPARE(int(img().CH_Volume(5)), 550);
     QCOMPARE(int(img().CH_Volume(7)), 350);
-    KX_COMPARE_FRAMES(rig->writesAfter(3), (QList<QByteArray>{volume(2, 450), volume(7, 350), volume(5, 550)}));
+    KX_COMPARE_FRAMES(rig->writes(), (QList<QByteArray>{volume(2, 450), volume(7, 350), volume(5, 550)}));
 }
 
 void tst_LevelEditor::volumeEntry_data()
@@ -210,7 +207,6 @@ void tst_LevelEditor::volumeEntry()
     QFETCH(int, stored);
     QFETCH(QString, shown);
     rig->window->tables().Slider_CHVol_Bar_Table[6]->setValue(400);
-    rig->writesAfter(1, 20);
     rig->clear();
     QLineEdit *field = rig->window->tables().Edit_CHVol_Table[6];
     field->setText(text);
@@ -218,7 +214,7 @@ void tst_LevelEditor::volumeEntry()
     QCOMPARE(field->text(), shown);
     QCOMPARE(int(img().CH_Volume(6)), stored < 0 ? 400 : stored);
     const QList<QByteArray> expected = stored < 0 ? QList<QByteArray>{} : QList<QByteArray>{volume(6, stored)};
-    KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+    KX_COMPARE_FRAMES(rig->writes(), expected);
 }
 
 // Members move by the edited channel's rounded offset (channel 10 too),
@@ -241,23 +237,23 @@ void tst_LevelEditor::groupDelay()
     QTest::keyClick(f9, Qt::Key_Return);
     QCOMPARE(f9->text(), QStringLiteral("260"));
     QCOMPARE(int(img().CH_Delay(0)), 160);
-    KX_COMPARE_FRAMES(rig->writesAfter(4),
+    KX_COMPARE_FRAMES(rig->writes(),
                       (QList<QByteArray>{delay(9, 250), delay(0, 150), delay(0, 160), delay(9, 260)}));
 }
 
 void tst_LevelEditor::groupButtonsBoundByTable()
 {
-    QPushButton *b = rig->ui->BT_Sync_A104;
+    QPushButton *b = rig->ui().BT_Sync_A104;
     b->click();
     QCOMPARE(int(store().Sync_Groups[9][3]), 1);
     QCOMPARE(b->styleSheet(), QStringLiteral("border-image: url(:/PNG/P4.png);"));
-    rig->ui->BT_Sync_A052->click();
+    rig->ui().BT_Sync_A052->click();
     QCOMPARE(int(store().Sync_Groups[4][1]), 1);
-    QCOMPARE(rig->ui->BT_Sync_A052->styleSheet(), QStringLiteral("border-image: url(:/PNG/G2.png);"));
+    QCOMPARE(rig->ui().BT_Sync_A052->styleSheet(), QStringLiteral("border-image: url(:/PNG/G2.png);"));
     b->click();
     QCOMPARE(int(store().Sync_Groups[9][3]), 0);
     QCOMPARE(b->styleSheet(), QStringLiteral("border-image: url(:/PNG/W4.png);"));
-    QCOMPARE(rig->writesAfter(0).size(), 0);
+    QCOMPARE(rig->writes().size(), 0);
 }
 
 void tst_LevelEditor::phaseAndMuteToggleMembers()
@@ -267,40 +263,39 @@ void tst_LevelEditor::phaseAndMuteToggleMembers()
     rig->window->tables().BT_Phase_Table[0]->click();
     QCOMPARE(int(img().CH_Phase(0)), 1);
     QCOMPARE(int(img().CH_Phase(1)), 0);
-    QVERIFY(rig->ui->BT_Phase_1->styleSheet().startsWith(
+    QVERIFY(rig->ui().BT_Phase_1->styleSheet().startsWith(
         QStringLiteral("QPushButton#BT_Phase_1{border-image: url(:/PNG/CHPhaseInv.png);")));
-    QVERIFY(rig->ui->BT_Phase_2->styleSheet().startsWith(
+    QVERIFY(rig->ui().BT_Phase_2->styleSheet().startsWith(
         QStringLiteral("QPushButton#BT_Phase_2{border-image: url(:/PNG/CHPhaseNonInv.png);")));
     rig->window->applyLanguage(true);
-    QCOMPARE(rig->ui->BT_Phase_1->styleSheet(),
+    QCOMPARE(rig->ui().BT_Phase_1->styleSheet(),
              QStringLiteral("QPushButton#BT_Phase_1{border-image: url(:/PNG/CHPhaseInv_EN.png);background-color: "
                             "transparent;}QPushButton#BT_Phase_1:hover{border-image: "
                             "url(:/PNG/CHPhaseNonInvEnter_EN.png);}QPushButton#BT_Phase_1:pressed{border-image: "
                             "url(:/PNG/CHPhaseInv_EN.png);}"));
     rig->window->applyLanguage(false);
-    rig->writesAfter(2, 40);
     rig->clear();
 
     img().CH_Mute(1) = 1;
     rig->window->tables().BT_Mute_Table[0]->click();
     QCOMPARE(int(img().CH_Mute(0)), 1);
     QCOMPARE(int(img().CH_Mute(1)), 0);
-    QCOMPARE(rig->ui->BT_Mute_1->styleSheet(),
+    QCOMPARE(rig->ui().BT_Mute_1->styleSheet(),
              QStringLiteral("QPushButton#BT_Mute_1{border-image: url(:/PNG/CHMuteOn.png);background-color: "
                             "transparent;}QPushButton#BT_Mute_1:hover{border-image: "
                             "url(:/PNG/CHMuteEnter.png);}QPushButton#BT_Mute_1:pressed{border-image: "
                             "url(:/PNG/CHMuteOn.png);}"));
-    QVERIFY(rig->ui->BT_Mute_2->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/CHMuteNor.png);")));
-    KX_COMPARE_FRAMES(rig->writesAfter(2), (QList<QByteArray>{mute(1, 0), mute(0, 1)}));
+    QVERIFY(rig->ui().BT_Mute_2->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/CHMuteNor.png);")));
+    KX_COMPARE_FRAMES(rig->writes(), (QList<QByteArray>{mute(1, 0), mute(0, 1)}));
 }
 
 void tst_LevelEditor::masterMute()
 {
     img().CH_Mute(2) = 1;
     img().CH_Mute(3) = 1;
-    rig->ui->BT_MainMute->click();
+    rig->ui().BT_MainMute->click();
     QCOMPARE(int(store().Master_Mute_On), 1);
-    QVERIFY(rig->ui->BT_MainMute->styleSheet().startsWith(
+    QVERIFY(rig->ui().BT_MainMute->styleSheet().startsWith(
         QStringLiteral("QPushButton#BT_MainMute{border-image: url(:/PNG/CHMuteOn.png);")));
     QList<QByteArray> expected;
     for (int c = 0; c < kChannels; ++c) {
@@ -311,19 +306,19 @@ void tst_LevelEditor::masterMute()
     rig->window->tables().BT_Mute_Table[6]->click();
     expected << mute(6, 0);
     QCOMPARE(int(store().Master_Mute_On), 0);
-    QVERIFY(rig->ui->BT_MainMute->styleSheet().startsWith(
+    QVERIFY(rig->ui().BT_MainMute->styleSheet().startsWith(
         QStringLiteral("QPushButton#BT_MainMute{border-image: url(:/PNG/CHMuteNor.png);")));
     QCOMPARE(int(img().CH_Mute(5)), 1);
     // Engage and release: every channel plays again, 3 and 4 included.
-    rig->ui->BT_MainMute->click();
-    rig->ui->BT_MainMute->click();
+    rig->ui().BT_MainMute->click();
+    rig->ui().BT_MainMute->click();
     for (int c = 0; c < kChannels; ++c)
         expected << mute(c, 1);
     for (int c = 0; c < kChannels; ++c) {
         expected << mute(c, 0);
         QCOMPARE(int(img().CH_Mute(c)), 0);
     }
-    KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+    KX_COMPARE_FRAMES(rig->writes(), expected);
 }
 
 void tst_LevelEditor::soloWithGroupsSendsOneMutePerChannel()
@@ -334,7 +329,7 @@ void tst_LevelEditor::soloWithGroupsSendsOneMutePerChannel()
     rig->window->tables().BT_SOLO_Table[4]->click();
     for (int c = 0; c < kChannels; ++c)
         QCOMPARE(int(img().CH_Mute(c)), (c == 1 || c == 4) ? 0 : 1);
-    QCOMPARE(rig->ui->BT_SOLO_2->styleSheet(), QStringLiteral("border-image: url(:/PNG/S_On.png);"));
+    QCOMPARE(rig->ui().BT_SOLO_2->styleSheet(), QStringLiteral("border-image: url(:/PNG/S_On.png);"));
     QList<QByteArray> expected;
     for (int c = 0; c < kChannels; ++c)
         expected << mute(c, c == 1 ? 0 : 1);
@@ -342,14 +337,14 @@ void tst_LevelEditor::soloWithGroupsSendsOneMutePerChannel()
         expected << mute(c, (c == 1 || c == 4) ? 0 : 1);
     rig->window->tables().BT_SOLO_Table[1]->click();
     rig->window->tables().BT_SOLO_Table[4]->click();
-    QCOMPARE(rig->ui->BT_SOLO_5->styleSheet(), QStringLiteral("border-image: url(:/PNG/S_Nor.png);"));
+    QCOMPARE(rig->ui().BT_SOLO_5->styleSheet(), QStringLiteral("border-image: url(:/PNG/S_Nor.png);"));
     for (int c = 0; c < kChannels; ++c)
         expected << mute(c, c == 4 ? 0 : 1);
     for (int c = 0; c < kChannels; ++c) {
         expected << mute(c, 0);
         QCOMPARE(int(img().CH_Mute(c)), 0);
     }
-    KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+    KX_COMPARE_FRAMES(rig->writes(), expected);
     QCOMPARE(int(store().Master_Mute_On), 0);
 }
 
@@ -370,17 +365,16 @@ void tst_LevelEditor::masterField()
 {
     QFETCH(QString, text);
     QFETCH(int, slider);
-    rig->ui->Slider_Total_Bar->setValue(450);
-    rig->writesAfter(1, 20);
+    rig->ui().Slider_Total_Bar->setValue(450);
     rig->clear();
-    rig->ui->Edit_Total->setText(text);
-    QTest::keyClick(rig->ui->Edit_Total, Qt::Key_Return);
+    rig->ui().Edit_Total->setText(text);
+    QTest::keyClick(rig->ui().Edit_Total, Qt::Key_Return);
     const int v = slider < 0 ? 450 : slider;
-    QCOMPARE(rig->ui->Slider_Total_Bar->value(), v);
+    QCOMPARE(rig->ui().Slider_Total_Bar->value(), v);
     QCOMPARE(int(img().Master_Volume()), v);
-    QCOMPARE(rig->ui->Edit_Total->text(), volumeText(v));
+    QCOMPARE(rig->ui().Edit_Total->text(), volumeText(v));
     const QList<QByteArray> expected = slider < 0 ? QList<QByteArray>{} : QList<QByteArray>{master(v)};
-    KX_COMPARE_FRAMES(rig->writesAfter(expected.size()), expected);
+    KX_COMPARE_FRAMES(rig->writes(), expected);
 }
 
 QTEST_MAIN(tst_LevelEditor)
