@@ -2,7 +2,6 @@
 
 #include "strip/lr_link.h"
 
-#include <QMouseEvent>
 
 namespace kx {
 
@@ -48,24 +47,8 @@ void LinkForm::on_pushButton_clicked()
     close();
 }
 
-void LinkForm::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-}
+void LinkForm::mousePressEvent(QMouseEvent *event) { drag.press(this, event); }
 
-void LinkForm::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!(event->buttons() & Qt::LeftButton)) {
-        event->ignore();
-        return;
-    }
-    move(event->globalPos() - dragOffset);
-    event->accept();
-}
+void LinkForm::mouseMoveEvent(QMouseEvent *event) { drag.move(this, event); }
 
 } // namespace kx

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "app/console.h"
+#include "forms/frameless_drag.h"
 #include "forms/link_form_form.h"
 
 #include <QDialog>
-#include <QPoint>
 
 namespace kx {
 
@@ -41,7 +41,7 @@ protected:
 private:
     Console &con;
     Ui::LinkForm *ui = nullptr;
-    QPoint dragOffset;
+    form::FramelessDrag drag;
 };
 
 } // namespace kx

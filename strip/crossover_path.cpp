@@ -61,51 +61,46 @@ template <class Fn> void forFilterPartners(Console &con, int ch, Fn &&fn)
 }
 } // namespace
 
+void copyCrossover(ParamImage &img, FilterSide side, int dst, int src)
+{
+    if (side == FilterSide::High) {
+        img.HPF_Off(dst) = img.HPF_Off(src);
+        img.HPF_Type(dst) = img.HPF_Type(src);
+        img.HPF_Freq(dst) = img.HPF_Freq(src);
+        img.HPF_Slope(dst) = img.HPF_Slope(src);
+    } else {
+        img.LPF_Off(dst) = img.LPF_Off(src);
+        img.LPF_Type(dst) = img.LPF_Type(src);
+        img.LPF_Freq(dst) = img.LPF_Freq(src);
+        img.LPF_Slope(dst) = img.LPF_Slope(src);
+    }
+}
+
+void copyShelf(ParamImage &img, FilterSide side, int dst, int src)
+{
+    if (side == FilterSide::High) {
+        img.HighShift_Freq(dst) = img.HighShift_Freq(src);
+        img.HighShift_Gain(dst) = img.HighShift_Gain(src);
+    } else {
+        img.LowShift_Freq(dst) = img.LowShift_Freq(src);
+        img.LowShift_Gain(dst) = img.LowShift_Gain(src);
+    }
+}
+
 void crossoverLinkCopy(Console &con, int ch, FilterSide side)
 {
     forFilterPartners(con, ch, [&](int i) {
-        if (side == FilterSide::High)
-            con.edit(
-                [&](Store &s) {
-                    ParamImage &img = s.Param_Image;
-                    img.HPF_Off(i) = img.HPF_Off(ch);
-                    img.HPF_Type(i) = img.HPF_Type(ch);
-                    img.HPF_Freq(i) = img.HPF_Freq(ch);
-                    img.HPF_Slope(i) = img.HPF_Slope(ch);
-                },
-                [&](CommandSet &c) { c.CMD_HPF(i); });
-        else
-            con.edit(
-                [&](Store &s) {
-                    ParamImage &img = s.Param_Image;
-                    img.LPF_Off(i) = img.LPF_Off(ch);
-                    img.LPF_Type(i) = img.LPF_Type(ch);
-                    img.LPF_Freq(i) = img.LPF_Freq(ch);
-                    img.LPF_Slope(i) = img.LPF_Slope(ch);
-                },
-                [&](CommandSet &c) { c.CMD_LPF(i); });
+        con.edit([&](Store &s) { copyCrossover(s.Param_Image, side, i, ch); },
+                 [&](CommandSet &c) { side == FilterSide::High ? c.CMD_HPF(i) : c.CMD_LPF(i); });
     });
 }
 
 void shelfLinkCopy(Console &con, int ch, FilterSide side)
 {
     forFilterPartners(con, ch, [&](int i) {
-        if (side == FilterSide::High)
-            con.edit(
-                [&](Store &s) {
-                    ParamImage &img = s.Param_Image;
-                    img.HighShift_Freq(i) = img.HighShift_Freq(ch);
-                    img.HighShift_Gain(i) = img.HighShift_Gain(ch);
-                },
-                [&](CommandSet &c) { c.CMD_HIGH_SHELF(i); }, SendWhen::PortOpen);
-        else
-            con.edit(
-                [&](Store &s) {
-                    ParamImage &img = s.Param_Image;
-                    img.LowShift_Freq(i) = img.LowShift_Freq(ch);
-                    img.LowShift_Gain(i) = img.LowShift_Gain(ch);
-                },
-                [&](CommandSet &c) { c.CMD_LOW_SHELF(i); }, SendWhen::PortOpen);
+        con.edit([&](Store &s) { copyShelf(s.Param_Image, side, i, ch); },
+                 [&](CommandSet &c) { side == FilterSide::High ? c.CMD_HIGH_SHELF(i) : c.CMD_LOW_SHELF(i); },
+                 SendWhen::PortOpen);
     });
 }
 

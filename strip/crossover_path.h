@@ -30,6 +30,11 @@ void LowShift_Link_Copy(Console &con, int ch);
 void crossoverLinkCopy(Console &con, int ch, FilterSide side);
 void shelfLinkCopy(Console &con, int ch, FilterSide side);
 
+// Copies one side's crossover (off, type, frequency, slope) or shelf
+// (frequency, gain) of channel src into channel dst. Store only.
+void copyCrossover(ParamImage &img, FilterSide side, int dst, int src);
+void copyShelf(ParamImage &img, FilterSide side, int dst, int src);
+
 // Recomputes channel ch's high-pass (HPF with high shelf) or low-pass (LPF
 // with low shelf) response and its curve points.
 void refreshPass(Console &con, int ch, FilterSide side);

@@ -2,6 +2,7 @@
 
 #include "dialogs/link_form.h"
 #include "forms/form_styles.h"
+#include "strip/crossover_path.h"
 
 #include <QPushButton>
 
@@ -26,20 +27,11 @@ void Sync_Copy(Store &s, int dst, int src, int mode)
     if (dst < 0 || dst >= kChannels || src < 0 || src >= kChannels || dst == src)
         return;
     ParamImage &img = s.Param_Image;
-    if (mode == LinkEqAndFilters || mode == LinkFiltersOnly) {
-        img.HighShift_Freq(dst) = img.HighShift_Freq(src);
-        img.HighShift_Gain(dst) = img.HighShift_Gain(src);
-        img.LowShift_Freq(dst) = img.LowShift_Freq(src);
-        img.LowShift_Gain(dst) = img.LowShift_Gain(src);
-        img.HPF_Off(dst) = img.HPF_Off(src);
-        img.HPF_Type(dst) = img.HPF_Type(src);
-        img.HPF_Freq(dst) = img.HPF_Freq(src);
-        img.HPF_Slope(dst) = img.HPF_Slope(src);
-        img.LPF_Off(dst) = img.LPF_Off(src);
-        img.LPF_Type(dst) = img.LPF_Type(src);
-        img.LPF_Freq(dst) = img.LPF_Freq(src);
-        img.LPF_Slope(dst) = img.LPF_Slope(src);
-    }
+    if (mode == LinkEqAndFilters || mode == LinkFiltersOnly)
+        for (FilterSide side : {FilterSide::High, FilterSide::Low}) {
+            copyShelf(img, side, dst, src);
+            copyCrossover(img, side, dst, src);
+        }
     if (mode == LinkEqAndFilters || mode == LinkEqOnly) {
         img.EQ_Enable(dst) = img.EQ_Enable(src);
         for (int b = 0; b < kBands; ++b) {
@@ -59,40 +51,29 @@ int linkSync(Store &s, int c, int base, int mode, const std::function<void(int)>
         s.Link_Table[a][b] = 1;
         s.Link_Table[b][a] = 1;
     };
+    // c on the giving side: every channel of the mirror role receives c's
+    // settings. Only when that links nothing, c on the taking side: c
+    // receives the settings of its mirror channel(s).
     int links = 0;
-    // c on the giving side: every channel of the mirror role receives c's settings.
-    for (const MirrorPair &p : kMirrorPairs) {
-        const uint8_t giving = base == 0 ? p.left : p.right;
-        const uint8_t taking = base == 0 ? p.right : p.left;
-        if (role != giving)
-            continue;
-        for (int i = 0; i < kChannels; ++i) {
-            if (i == c || s.Param_Image.Output_Role(i) != taking)
+    for (const bool cGives : {true, false}) {
+        for (const MirrorPair &p : kMirrorPairs) {
+            const uint8_t giving = base == 0 ? p.left : p.right;
+            const uint8_t taking = base == 0 ? p.right : p.left;
+            if (role != (cGives ? giving : taking))
                 continue;
-            Sync_Copy(s, i, c, mode);
-            s.Link_Mode[i] = uint8_t(mode);
-            link(c, i);
-            ++links;
-            received(i);
+            for (int i = 0; i < kChannels; ++i) {
+                if (i == c || s.Param_Image.Output_Role(i) != (cGives ? taking : giving))
+                    continue;
+                const int dst = cGives ? i : c;
+                Sync_Copy(s, dst, cGives ? c : i, mode);
+                s.Link_Mode[i] = uint8_t(mode);
+                link(c, i);
+                ++links;
+                received(dst);
+            }
         }
-    }
-    if (links)
-        return links;
-    // c on the taking side: c receives the settings of its mirror channel(s).
-    for (const MirrorPair &p : kMirrorPairs) {
-        const uint8_t giving = base == 0 ? p.left : p.right;
-        const uint8_t taking = base == 0 ? p.right : p.left;
-        if (role != taking)
-            continue;
-        for (int i = 0; i < kChannels; ++i) {
-            if (i == c || s.Param_Image.Output_Role(i) != giving)
-                continue;
-            Sync_Copy(s, c, i, mode);
-            s.Link_Mode[i] = uint8_t(mode);
-            link(c, i);
-            ++links;
-            received(c);
-        }
+        if (links)
+            break;
     }
     return links;
 }
