@@ -29,6 +29,7 @@ private slots:
     void noMirrorLinksNothing();
     void closeKeepsRadioChoices();
     void englishCaptions();
+    void leftDragMovesRightDoesNot();
 
 private:
     std::unique_ptr<EditRig> rig;
@@ -315,6 +316,24 @@ void tst_LinkForm::englishCaptions()
     d = openDialog();
     QCOMPARE(d->form()->lineEdit->text(), QStringLiteral("   参数联调同步"));
     QCOMPARE(d->form()->radioButton_4->text(), QStringLiteral("均衡联调"));
+    d->close();
+}
+
+void tst_LinkForm::leftDragMovesRightDoesNot()
+{
+    LinkForm *d = openDialog();
+    d->move(100, 100);
+    const QPoint start = d->frameGeometry().topLeft();
+    const auto mouse = [d](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, d->mapFromGlobal(global), global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(d, &e);
+    };
+    mouse(QEvent::MouseButtonPress, start + QPoint(30, 40), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, start + QPoint(80, 90), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(d->frameGeometry().topLeft(), start);
+    mouse(QEvent::MouseButtonPress, start + QPoint(30, 40), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, start + QPoint(80, 90), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(d->frameGeometry().topLeft(), start + QPoint(50, 50));
     d->close();
 }
 

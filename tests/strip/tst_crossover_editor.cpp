@@ -31,6 +31,7 @@ private slots:
     void shelfFrequencyAndButtons();
     void linkCopyByMode_data();
     void linkCopyByMode();
+    void shelvesGoOutBeforeSynchronised();
 
 private:
     std::unique_ptr<EditRig> rig;
@@ -325,6 +326,23 @@ void tst_CrossoverEditor::linkCopyByMode()
         QCOMPARE(int(rig->machine.image().HPF_Freq(c)), int(img().HPF_Freq(c)));
         QCOMPARE(int(rig->machine.image().HighShift_Gain(c)), int(img().HighShift_Gain(c)));
     }
+}
+
+// While the link is not synchronised (port open, read-back running), the
+// shelf commands leave and the crossover commands do not; both are stored.
+void tst_CrossoverEditor::shelvesGoOutBeforeSynchronised()
+{
+    img().HPF_Freq(0) = 200;
+    img().LowShift_Freq(0) = 300, img().LowShift_Gain(0) = 120;
+    rig->con.session.Link_State = 1;
+    rig->ui().BT_HPF_FREQ_UP->click();
+    rig->ui().BT_SL_FREQ_UP->click();
+    rig->ui().Edit_HPF_Freq->setText(QStringLiteral("500"));
+    QTest::keyClick(rig->ui().Edit_HPF_Freq, Qt::Key_Return);
+    rig->con.session.Link_State = 2;
+    QCOMPARE(int(img().HPF_Freq(0)), 500);
+    QCOMPARE(int(img().LowShift_Freq(0)), 311); // the second click within 25 ticks: boosted
+    KX_COMPARE_FRAMES(rig->writes(), QList<QByteArray>{lowShelf(0, 311, 120)});
 }
 
 QTEST_MAIN(tst_CrossoverEditor)
