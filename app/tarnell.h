@@ -21,11 +21,15 @@
 #include <QSerialPort>
 #include <QWidget>
 
+class QCloseEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
+class AuxDialogs;
+class Language;
+class OptionMenu;
 class SourceButtons;
 class CrossoverEditor;
 class LevelEditor;
@@ -63,8 +67,11 @@ public:
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
 
-    // The interface language: sets the flag and re-applies what depends on it.
+    // The interface language: sets the flag and re-applies what depends on
+    // it, without touching the language file.
     void applyLanguage(bool english);
+    kx::OptionMenu &optionMenu() { return *options; }
+    kx::AuxDialogs &dialogs() { return *auxDialogs; }
 
     // One run of the poll tick (also what the 20 ms timer runs).
     void pollTick();
@@ -88,11 +95,12 @@ public slots:
     void Display_Source();
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
+    // The Option menu's items.
     void Option_Sub3_Fun();
     // A channel received settings by a left/right sync.
     void LinkForm_ChangeUpdate(uint8_t TempCH);
-    // The car plan changed a delay or the unit: rewrite the ten delay fields.
-    void CarMap_Update_Change();
+    void Option_Sub6_Fun();
+    void Option_Sub7_Fun();
     // What a click on BT_CH(ch+1) does (also the window's general refresh).
     void selectChannel(int ch);
     void Update_Channel_Name();
@@ -103,14 +111,18 @@ public slots:
     void Sence_Sub4_Fun();
     void Sence_Sub5_Fun();
     void Option_Sub5_Fun();
+    // Sources/matrix dialog: a new one built from the store at each click.
+    void on_BT_SOURCE_SET_clicked();
+    // What the dialog changed: 255 the source, 0..9 that channel's role.
+    void Matrix_ChangeUpdate(uint8_t TempCH);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -133,6 +145,9 @@ private:
     kx::LevelEditor *levels = nullptr;
     kx::LrLink *lrLink = nullptr;
     kx::FieldStepper *stepper = nullptr;
+    kx::AuxDialogs *auxDialogs = nullptr;
+    kx::OptionMenu *options = nullptr;
+    kx::Language *language = nullptr;
     kx::GraphView *graphView = nullptr;
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;
@@ -140,5 +155,5 @@ private:
 
     int pollTimerId = 0;
     QPoint dragOffset;
-    QPointer<QWidget> Matrix_Dialog; // latest sources dialog, once opened; it may delete itself
+    QPointer<QWidget> Matrix_Dialog; // the one sources dialog, once opened; deleted with the window
 };

@@ -4,7 +4,10 @@
 // adds its step here as it is built.
 #include "app/tarnell.h"
 
+#include "app/option_menu.h"
+#include "dialogs/aux_dialogs.h"
 #include "forms/form_styles.h"
+#include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "model/encodings.h"
@@ -29,6 +32,12 @@ void Tarnell::Update_All_State()
 
     channelSel->Update_Channel_Name();
     levels->Update_Display();
+    options->showStoredMarks();
+    auxDialogs->showStored();
+
+    // An open sources dialog shows the new image; it sends nothing.
+    if (auto *matrix = qobject_cast<Matrix *>(Matrix_Dialog.data()))
+        matrix->refreshFromStore();
 
     channelSel->select(0);
 }

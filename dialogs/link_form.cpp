@@ -47,8 +47,8 @@ void LinkForm::on_pushButton_clicked()
     close();
 }
 
-void LinkForm::mousePressEvent(QMouseEvent *event) { drag.press(this, event); }
+void LinkForm::mousePressEvent(QMouseEvent *event) { drag.press(*this, event); }
 
-void LinkForm::mouseMoveEvent(QMouseEvent *event) { drag.move(this, event); }
+void LinkForm::mouseMoveEvent(QMouseEvent *event) { drag.move(*this, event); }
 
 } // namespace kx

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/console.h"
-#include "forms/frameless_drag.h"
+#include "dialogs/frame_drag.h"
 #include "forms/link_form_form.h"
 
 #include <QDialog>
@@ -41,7 +41,7 @@ protected:
 private:
     Console &con;
     Ui::LinkForm *ui = nullptr;
-    form::FramelessDrag drag;
+    FrameDrag drag;
 };
 
 } // namespace kx
