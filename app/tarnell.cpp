@@ -79,11 +79,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     });
     language->addStep([this] {
         // Chinese: the channel is selected again; English: its captions only.
-        if (!con.Language_English)
-            channelSel->select(con.store.Current_Channel);
-        else
+        if (con.Language_English)
             channelSel->Channel_Refresh(con.store.Current_Channel);
-        channelSel->Update_Channel_Name();
+        channelSel->languageApplied(con.Language_English != 0);
     });
     language->addStep([this] {
         crossovers->retranslate();
@@ -93,10 +91,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
             lrLink->LinkForm_ChangeUpdate(con.store.Current_Channel);
     });
 
-    for (int b = 0; b < kBands; ++b) {
-        tbl.BT_LED_Table[size_t(b)]->setIcon(QIcon(QStringLiteral(":/PNG/LedNor.png")));
+    // Band number labels; the LEDs get their icons from the EQ editor.
+    for (int b = 0; b < kBands; ++b)
         tbl.Edit_Label_Table[size_t(b)]->setText(QString::number(b + 1));
-    }
 
     eq->on_BT_PEQ_clicked();
     ui->TickBar->setVisible(false);
