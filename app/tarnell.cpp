@@ -15,6 +15,10 @@
 #include "scenes/firmware_upgrade.h"
 #include "scenes/scenes.h"
 #include "model/encodings.h"
+#include "strip/crossover_editor.h"
+#include "strip/level_editor.h"
+#include "strip/field_stepper.h"
+#include "strip/lr_link.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,6 +41,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     tbl.fill(*ui);
     mf = std::make_unique<MainForm>(MainForm{*this, *ui, tbl, router});
     sources = new SourceButtons(con, *mf, this);
+    crossovers = new CrossoverEditor(con, *mf, this);
+    levels = new LevelEditor(con, *mf, this);
+    lrLink = new LrLink(con, *mf, this);
     scenes = new Scenes(con, *mf, *linkCtl, this);
     auxDialogs = new AuxDialogs(con, *mf, this);
     options = new OptionMenu(con, *mf, *linkCtl, this);
@@ -53,7 +60,11 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     eq->setGraph(graphView);
     graphView->setEqEditor(eq);
     channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
+    graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
+                                      [this](int c) { LPF_Link_Copy(con, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
+    connect(lrLink, &LrLink::channelSelectWanted, this, &Tarnell::selectChannel);
+    stepper = new FieldStepper(con, *mf, *eq, *crossovers, *levels, this);
 
     // What the controllers re-render at a language switch, in order.
     language->addStep([this] {
@@ -72,12 +83,18 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
             channelSel->Channel_Refresh(con.store.Current_Channel);
         channelSel->languageApplied(con.Language_English != 0);
     });
+    language->addStep([this] {
+        crossovers->retranslate();
+        levels->Phase_Buttons_Refresh();
+        // English: the link's channel is shown and, after a sync, sent again.
+        if (con.Language_English)
+            lrLink->LinkForm_ChangeUpdate(con.store.Current_Channel);
+    });
 
     // Band number labels; the LEDs get their icons from the EQ editor.
     for (int b = 0; b < kBands; ++b)
         tbl.Edit_Label_Table[size_t(b)]->setText(QString::number(b + 1));
 
-    showMasterMute(false);
     eq->on_BT_PEQ_clicked();
     ui->TickBar->setVisible(false);
     pollTimerId = startTimer(20, Qt::CoarseTimer);
@@ -91,7 +108,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     con.store.loadDefaults();
     for (int c = 0; c < kChannels; ++c) {
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(
-            delayText(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
+            GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
         tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(con.store.Param_Image.CH_Volume(c));
     }
     con.store.Param_Image.Master_Volume() = 600;
@@ -215,15 +232,9 @@ void Tarnell::paintEvent(QPaintEvent *)
 
 void Tarnell::applyLanguage(bool english) { language->apply(english); }
 
-void Tarnell::BT_Link_Display()
-{
-    bool linked = false;
-    for (int j = 0; j < kChannels; ++j)
-        linked = linked || con.store.Link_Table[con.store.Current_Channel][j] != 0;
-    ui->BT_LINK->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_LINK"),
-                                                      picture(linked ? "UniAdjLROn" : "UniAdjLRNor"),
-                                                      picture("UniAdjLREnter"), picture("UniAdjLROn")));
-}
+void Tarnell::BT_Link_Display() { lrLink->BT_Link_Display(); }
+
+void Tarnell::LinkForm_ChangeUpdate(uint8_t TempCH) { lrLink->LinkForm_ChangeUpdate(TempCH); }
 
 void Tarnell::on_BT_CLOSE_clicked()
 {
@@ -294,13 +305,6 @@ void Tarnell::mouseMoveEvent(QMouseEvent *event)
     }
     move(event->globalPos() - dragOffset);
     event->accept();
-}
-
-void Tarnell::on_Slider_Total_Bar_valueChanged(int value)
-{
-    ui->Edit_Total->setText(volumeText(value));
-    con.edit([&](Store &s) { s.Param_Image.Master_Volume() = uint16_t(value); },
-             [](CommandSet &cmd) { cmd.CMD_MASTER_VOLUME(); });
 }
 
 // ---------------------------------------------------------------- connection

@@ -31,6 +31,10 @@ class AuxDialogs;
 class Language;
 class OptionMenu;
 class SourceButtons;
+class CrossoverEditor;
+class LevelEditor;
+class LrLink;
+class FieldStepper;
 class ChannelSelect;
 class EqEditor;
 class GraphView;
@@ -50,6 +54,10 @@ public:
     const kx::WidgetTables &tables() const { return tbl; }
     kx::MainForm &mainForm() { return *mf; }
     kx::LinkController &link() { return *linkCtl; }
+    kx::CrossoverEditor &crossoverEditor() { return *crossovers; }
+    kx::LevelEditor &levelEditor() { return *levels; }
+    kx::LrLink &lrLinks() { return *lrLink; }
+    kx::FieldStepper &fieldStepper() { return *stepper; }
     kx::ChannelSelect &channels() { return *channelSel; }
     kx::EqEditor &eqEditor() { return *eq; }
     kx::GraphView &graph() { return *graphView; }
@@ -79,7 +87,6 @@ public slots:
     void on_BT_MIN_clicked();
     void on_BT_CONNECT_clicked();
     void on_Edit_Password_returnPressed();
-    void on_Slider_Total_Bar_valueChanged(int value);
     void readData() { linkCtl->readData(); }
     void handleSerialError(QSerialPort::SerialPortError error) { linkCtl->handleSerialError(error); }
     // Full refresh after a read-back: repairs the store, then every
@@ -90,6 +97,8 @@ public slots:
     void BT_Link_Display();
     // The Option menu's items.
     void Option_Sub3_Fun();
+    // A channel received settings by a left/right sync.
+    void LinkForm_ChangeUpdate(uint8_t TempCH);
     void Option_Sub6_Fun();
     void Option_Sub7_Fun();
     // What a click on BT_CH(ch+1) does (also the window's general refresh).
@@ -120,8 +129,6 @@ private:
     void setConnectLook(int look);
     // "<base>.png", or "<base>_EN.png" in English: a picture under ":/PNG/".
     QString picture(const QString &base) const;
-    // Master mute button in its on or off look.
-    void showMasterMute(bool on);
 
     kx::Console &con;
     QPen pen;
@@ -134,6 +141,10 @@ private:
     // Controllers, children of the window.
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
+    kx::CrossoverEditor *crossovers = nullptr;
+    kx::LevelEditor *levels = nullptr;
+    kx::LrLink *lrLink = nullptr;
+    kx::FieldStepper *stepper = nullptr;
     kx::AuxDialogs *auxDialogs = nullptr;
     kx::OptionMenu *options = nullptr;
     kx::Language *language = nullptr;

@@ -11,6 +11,8 @@
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "model/encodings.h"
+#include "strip/level_editor.h"
+#include "strip/lr_link.h"
 
 using namespace kx;
 
@@ -22,21 +24,14 @@ void Tarnell::Update_All_State()
     s.repairAfterReadBack();
 
     BT_Link_Display();
+    if (con.Language_English)
+        lrLink->LinkForm_ChangeUpdate(s.Current_Channel);
     sources->giveNormalLook(con.Language_English != 0);
     sources->Display_Source();
     ui->Slider_Total_Bar->setValue(img.Master_Volume());
 
-    bool allMuted = true;
-    for (int c = 0; c < kChannels; ++c)
-        allMuted = allMuted && img.CH_Mute(c) != 0;
-    s.Master_Mute_On = allMuted ? 1 : 0;
-    showMasterMute(allMuted);
-
     channelSel->Update_Channel_Name();
-    for (int c = 0; c < kChannels; ++c) {
-        tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
-        tbl.Edit_CHDelay_Table[size_t(c)]->setText(delayText(img.CH_Delay(c), s.Delay_Unit_Cm));
-    }
+    levels->Update_Display();
     options->showStoredMarks();
     auxDialogs->showStored();
 
@@ -45,11 +40,4 @@ void Tarnell::Update_All_State()
         matrix->refreshFromStore();
 
     channelSel->select(0);
-}
-
-void Tarnell::showMasterMute(bool on)
-{
-    ui->BT_MainMute->setStyleSheet(form::imageButtonSheet(
-        QStringLiteral("BT_MainMute"), on ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
-        QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
 }

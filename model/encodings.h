@@ -45,6 +45,14 @@ QString freqText(int hz);
 // ("2.94"); the longest delay reads "20.00" ms.
 QString delayText(int d, bool inCm);
 
+// The delay text of the delay fields and the car plan, in the unit chosen by
+// the console's flag (Delay_Unit_Cm: 1 cm, 0 ms). In ms it also writes one
+// debug trace line with the value shown.
+QString GetDelayDisplayStr(int d, int Delay_Unit_Cm);
+
+// One line on the debug stream: "[ file : line : function date-time ] value".
+void traceValue(const char *file, int line, const char *function, double value);
+
 // Entered value back to the stored one, for editors that round to nearest:
 // (dB + 60) x 10 + 0.5 truncated.
 int volumeFromDb(double db);

@@ -1,0 +1,355 @@
+#include "strip/level_editor.h"
+
+#include "forms/form_styles.h"
+#include "model/encodings.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+// Group k (0..3) lit and dark.
+constexpr const char *kGroupOn[] = {"R1.png", "G2.png", "O3.png", "P4.png"};
+constexpr const char *kGroupOff[] = {"W1.png", "W2.png", "W3.png", "W4.png"};
+
+QString borderImage(const char *file)
+{
+    return QStringLiteral("border-image: url(%1%2);").arg(QLatin1String(form::kImagePrefix), QLatin1String(file));
+}
+
+// A typed number that parses, is finite and lies in lo..hi.
+bool parseIn(const QString &text, double lo, double hi, double &x)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < lo || v > hi)
+        return false;
+    x = v;
+    return true;
+}
+} // namespace
+
+QVector<int> groupMembers(const Store &s, int c)
+{
+    QVector<int> members;
+    if (c < 0 || c >= kChannels)
+        return members;
+    for (int j = 0; j < kChannels; ++j) {
+        if (j == c)
+            continue;
+        for (int k = 0; k < 4; ++k)
+            if (s.Sync_Groups[c][k] && s.Sync_Groups[j][k]) {
+                members.append(j);
+                break;
+            }
+    }
+    return members;
+}
+
+LevelEditor::LevelEditor(Console &console, MainForm &mainForm, QObject *parent)
+    : QObject(parent), con(console), form(mainForm)
+{
+    const WidgetTables &t = form.tables;
+    for (int c = 0; c < kChannels; ++c) {
+        const auto i = size_t(c);
+        connect(t.Slider_CHVol_Bar_Table[i], &QSlider::valueChanged, this,
+                [this, c](int v) { volumeSliderMoved(c, v); });
+        connect(t.Edit_CHVol_Table[i], &QLineEdit::returnPressed, this, [this, c] { volumeEntered(c); });
+        connect(t.Edit_CHDelay_Table[i], &QLineEdit::returnPressed, this, [this, c] { delayEntered(c); });
+        connect(t.BT_Phase_Table[i], &QPushButton::clicked, this, [this, c] { phaseClicked(c); });
+        connect(t.BT_Mute_Table[i], &QPushButton::clicked, this, [this, c] { muteClicked(c); });
+        connect(t.BT_SOLO_Table[i], &QPushButton::clicked, this, [this, c] { soloClicked(c); });
+        for (int k = 0; k < 4; ++k)
+            connect(t.BT_Sync_Table[i][size_t(k)], &QPushButton::clicked, this,
+                    [this, c, k] { groupClicked(c, k); });
+    }
+    Ui::Tarnell &ui = form.ui;
+    connect(ui.Slider_Total_Bar, &QSlider::valueChanged, this, &LevelEditor::on_Slider_Total_Bar_valueChanged);
+    connect(ui.Edit_Total, &QLineEdit::returnPressed, this, &LevelEditor::on_Edit_Total_returnPressed);
+    connect(ui.BT_MainMute, &QPushButton::clicked, this, &LevelEditor::on_BT_MainMute_clicked);
+
+    unitMenu_ = new QMenu(&form.window);
+    unitMenu_->setStyleSheet(form::dropDownMenuSheet());
+    struct UnitEntry {
+        const char *caption;
+        void (LevelEditor::*fn)();
+    };
+    for (const UnitEntry &e : {UnitEntry{"ms", &LevelEditor::ms_Fun}, UnitEntry{"cm", &LevelEditor::cm_Fun}})
+        connect(unitMenu_->addAction(QLatin1String(e.caption)), &QAction::triggered, this, e.fn);
+    ui.BT_Unit->setMenu(unitMenu_);
+    showMasterMute(false);
+}
+
+template <class Get> bool LevelEditor::groupCanMove(int c, int diff, Get get, int max) const
+{
+    for (int j : groupMembers(con.store, c)) {
+        const int v = get(j) + diff;
+        if (v < 0 || v > max)
+            return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ volume
+
+void LevelEditor::volumeSliderMoved(int c, int v)
+{
+    ParamImage &img = con.store.Param_Image;
+    const int diff = v - img.CH_Volume(c);
+    const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
+    if (!groupCanMove(c, diff, volume, kVolumeMax)) {
+        // Snaps back; the handler runs again with no change.
+        form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
+        return;
+    }
+    img.CH_Volume(c) = uint16_t(std::clamp(v, 0, kVolumeMax));
+    form.tables.Edit_CHVol_Table[size_t(c)]->setText(volumeText(img.CH_Volume(c)));
+    if (diff != 0) {
+        for (int j : groupMembers(con.store, c)) {
+            // Stored before the slider moves, so j's own handler sees no
+            // change and neither moves the group again nor pushes it to a limit.
+            const int nv = std::clamp(volume(j) + diff, 0, kVolumeMax);
+            img.CH_Volume(j) = uint16_t(nv);
+            QSlider *slider = form.tables.Slider_CHVol_Bar_Table[size_t(j)];
+            if (slider->value() != nv)
+                slider->setValue(nv); // shows j's value and sends j's command
+            else
+                volumeSliderMoved(j, nv);
+        }
+    }
+    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_VOLUME(c); });
+}
+
+void LevelEditor::volumeEntered(int c)
+{
+    ParamImage &img = con.store.Param_Image;
+    QLineEdit *field = form.tables.Edit_CHVol_Table[size_t(c)];
+    double db = 0;
+    if (parseIn(field->text(), -60.0, 0.0, db)) {
+        const double e = (db + 60.0) * 10.0;
+        const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
+        if (groupCanMove(c, int(e) - volume(c), volume, kVolumeMax)) {
+            // The slider's handler stores, shows and sends; a slider already
+            // there leaves the typed text.
+            form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(volumeFromDb(db));
+            return;
+        }
+    }
+    field->setText(volumeText(img.CH_Volume(c)));
+}
+
+// ------------------------------------------------------------------- delay
+
+bool LevelEditor::applyDelay(int c, int t)
+{
+    ParamImage &img = con.store.Param_Image;
+    t = std::clamp(t, 0, kDelayMax);
+    const int diff = t - img.CH_Delay(c);
+    const auto delay = [&](int j) { return int(img.CH_Delay(j)); };
+    if (!groupCanMove(c, diff, delay, kDelayMax))
+        return false;
+    img.CH_Delay(c) = uint16_t(t);
+    for (int j : groupMembers(con.store, c)) {
+        img.CH_Delay(j) = uint16_t(std::clamp(delay(j) + diff, 0, kDelayMax));
+        form.tables.Edit_CHDelay_Table[size_t(j)]->setText(GetDelayDisplayStr(delay(j), con.store.Delay_Unit_Cm));
+        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(j); });
+    }
+    form.tables.Edit_CHDelay_Table[size_t(c)]->setText(GetDelayDisplayStr(t, con.store.Delay_Unit_Cm));
+    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(c); });
+    return true;
+}
+
+void LevelEditor::delayEntered(int c)
+{
+    ParamImage &img = con.store.Param_Image;
+    QLineEdit *field = form.tables.Edit_CHDelay_Table[size_t(c)];
+    QString text = field->text();
+    // A typed unit is dropped; the number is read in the current unit.
+    if (text.contains(QLatin1String("cm")) || text.contains(QLatin1String("ms")))
+        text.chop(2);
+    bool ok = false;
+    double x = text.toDouble(&ok);
+    if (ok && con.store.Delay_Unit_Cm != 1)
+        x = delayStepsFromMs(x);
+    const auto refuse = [&] { field->setText(GetDelayDisplayStr(img.CH_Delay(c), con.store.Delay_Unit_Cm)); };
+    if (!ok || !std::isfinite(x) || x < 0.0 || x > kDelayMax) {
+        refuse();
+        return;
+    }
+    const int t = std::min(int(x + 0.5), kDelayMax);
+    const QByteArray handler = QByteArrayLiteral("on_Edit_CHDelay_") + QByteArray::number(c + 1) +
+                               QByteArrayLiteral("_returnPressed");
+    const auto delay = [&](int j) { return int(img.CH_Delay(j)); };
+    if (!groupCanMove(c, t - delay(c), delay, kDelayMax)) {
+        refuse();
+        return;
+    }
+    traceValue(__FILE__, __LINE__, handler.constData(), x + 0.5);
+    applyDelay(c, t);
+}
+
+void LevelEditor::ms_Fun()
+{
+    con.store.Delay_Unit_Cm = 0;
+    form.ui.BT_Unit->setText(QStringLiteral("ms"));
+    Delay_Fields_Refresh();
+}
+
+void LevelEditor::cm_Fun()
+{
+    con.store.Delay_Unit_Cm = 1;
+    form.ui.BT_Unit->setText(QStringLiteral("cm"));
+    Delay_Fields_Refresh();
+}
+
+void LevelEditor::Delay_Fields_Refresh()
+{
+    for (int c = 0; c < kChannels; ++c)
+        form.tables.Edit_CHDelay_Table[size_t(c)]->setText(
+            GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
+}
+
+// ------------------------------------------------------------ phase, mute
+
+void LevelEditor::phaseClicked(int c)
+{
+    ParamImage &img = con.store.Param_Image;
+    img.CH_Phase(c) = img.CH_Phase(c) == 0 ? 1 : 0;
+    Phase_Buttons_Refresh();
+    // Members toggle, they do not copy.
+    for (int j : groupMembers(con.store, c)) {
+        img.CH_Phase(j) = img.CH_Phase(j) != 1 ? 1 : 0;
+        Phase_Buttons_Refresh();
+        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_PHASE(j); });
+    }
+    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_PHASE(c); });
+}
+
+void LevelEditor::muteClicked(int c)
+{
+    ParamImage &img = con.store.Param_Image;
+    if (img.CH_Mute(c)) {
+        img.CH_Mute(c) = 0;
+        con.store.Master_Mute_On = 0;
+        showMasterMute(false);
+    } else {
+        img.CH_Mute(c) = 1;
+    }
+    Mute_Buttons_Refresh();
+    for (int j : groupMembers(con.store, c)) {
+        img.CH_Mute(j) = img.CH_Mute(j) != 1 ? 1 : 0;
+        Mute_Buttons_Refresh();
+        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(j); });
+    }
+    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(c); });
+}
+
+void LevelEditor::groupClicked(int c, int group)
+{
+    uint8_t &lit = con.store.Sync_Groups[c][group];
+    lit = lit ? 0 : 1;
+    form.tables.BT_Sync_Table[size_t(c)][size_t(group)]->setStyleSheet(
+        borderImage(lit ? kGroupOn[group] : kGroupOff[group]));
+}
+
+// Solo decides every channel's mute by itself: soloed channels play, the
+// others are muted; with no solo left all play. Groups are not consulted, so
+// each channel gets exactly one mute command.
+void LevelEditor::soloClicked(int c)
+{
+    Store &s = con.store;
+    s.Solo_State[c] = s.Solo_State[c] ? 0 : 1;
+    form.tables.BT_SOLO_Table[size_t(c)]->setStyleSheet(borderImage(s.Solo_State[c] ? "S_On.png" : "S_Nor.png"));
+    const bool anySolo = std::any_of(std::begin(s.Solo_State), std::end(s.Solo_State), [](uint8_t v) { return v; });
+    for (int i = 0; i < kChannels; ++i) {
+        s.Param_Image.CH_Mute(i) = anySolo && !s.Solo_State[i] ? 1 : 0;
+        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(i); });
+    }
+    Mute_Buttons_Refresh();
+}
+
+void LevelEditor::Phase_Buttons_Refresh()
+{
+    const bool english = con.Language_English != 0;
+    for (int c = 0; c < kChannels; ++c) {
+        QPushButton *b = form.tables.BT_Phase_Table[size_t(c)];
+        const bool inverted = con.store.Param_Image.CH_Phase(c) != 0;
+        b->setStyleSheet(form::imageButtonSheet(b->objectName(),
+                                                form::picture(inverted ? "CHPhaseInv" : "CHPhaseNonInv", english),
+                                                form::picture("CHPhaseNonInvEnter", english),
+                                                form::picture("CHPhaseInv", english)));
+    }
+}
+
+void LevelEditor::Mute_Buttons_Refresh()
+{
+    for (int c = 0; c < kChannels; ++c) {
+        QPushButton *b = form.tables.BT_Mute_Table[size_t(c)];
+        const bool muted = con.store.Param_Image.CH_Mute(c) != 0;
+        b->setStyleSheet(form::imageButtonSheet(b->objectName(),
+                                                muted ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
+                                                QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
+    }
+}
+
+// ------------------------------------------------------------------ master
+
+void LevelEditor::on_Slider_Total_Bar_valueChanged(int value)
+{
+    const int v = std::clamp(value, 0, kVolumeMax);
+    form.ui.Edit_Total->setText(volumeText(v));
+    con.edit([&](Store &s) { s.Param_Image.Master_Volume() = uint16_t(v); },
+             [](CommandSet &cmd) { cmd.CMD_MASTER_VOLUME(); });
+}
+
+void LevelEditor::on_Edit_Total_returnPressed()
+{
+    double db = 0;
+    if (parseIn(form.ui.Edit_Total->text(), -60.0, 0.0, db))
+        form.ui.Slider_Total_Bar->setValue(volumeFromDb(db));
+    else
+        form.ui.Edit_Total->setText(volumeText(con.store.Param_Image.Master_Volume()));
+}
+
+void LevelEditor::on_BT_MainMute_clicked()
+{
+    Store &s = con.store;
+    const bool engage = !s.Master_Mute_On;
+    showMasterMute(engage);
+    for (int c = 0; c < kChannels; ++c)
+        con.edit([&](Store &st) { st.Param_Image.CH_Mute(c) = engage ? 1 : 0; },
+                 [&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(c); });
+    Mute_Buttons_Refresh();
+    s.Master_Mute_On = engage ? 1 : 0;
+}
+
+void LevelEditor::showMasterMute(bool on)
+{
+    form.ui.BT_MainMute->setStyleSheet(form::imageButtonSheet(
+        QStringLiteral("BT_MainMute"), on ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
+        QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
+}
+
+void LevelEditor::Update_Display()
+{
+    const ParamImage &img = con.store.Param_Image;
+    bool allMuted = true;
+    for (int c = 0; c < kChannels; ++c) {
+        allMuted = allMuted && img.CH_Mute(c) != 0;
+        form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
+        form.tables.Edit_CHVol_Table[size_t(c)]->setText(volumeText(img.CH_Volume(c)));
+    }
+    con.store.Master_Mute_On = allMuted ? 1 : 0;
+    showMasterMute(allMuted);
+    Delay_Fields_Refresh();
+    Phase_Buttons_Refresh();
+    Mute_Buttons_Refresh();
+}
+
+} // namespace kx

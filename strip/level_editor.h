@@ -1,0 +1,69 @@
+// Level, delay, phase and mute of each output channel, the sync groups and
+// solo that tie channels together, the master volume and master mute, and the
+// delay unit (cm or ms). Every control acts on its own channel directly.
+#pragma once
+
+#include "app/console.h"
+#include "forms/main_form.h"
+
+#include <QObject>
+#include <QVector>
+
+class QMenu;
+
+namespace kx {
+
+// Channels sharing a lit group with c, ascending; c itself never.
+QVector<int> groupMembers(const Store &s, int c);
+
+class LevelEditor : public QObject
+{
+    Q_OBJECT
+
+public:
+    LevelEditor(Console &con, MainForm &form, QObject *parent);
+
+    QMenu *unitMenu() const { return unitMenu_; }
+
+    // Volume slider of channel c moved to v (also by setValue).
+    void volumeSliderMoved(int c, int v);
+    void volumeEntered(int c);
+    void delayEntered(int c);
+    void phaseClicked(int c);
+    void muteClicked(int c);
+    void groupClicked(int c, int group); // group 0..3
+    void soloClicked(int c);
+
+    // Master section.
+    void on_Slider_Total_Bar_valueChanged(int value);
+    void on_Edit_Total_returnPressed();
+    void on_BT_MainMute_clicked();
+    void showMasterMute(bool on);
+
+    // Delay unit menu of BT_Unit.
+    void ms_Fun();
+    void cm_Fun();
+
+    // Moves channel c's delay to t (0..668) with its group following by the
+    // same offset. Refused (false, nothing stored or sent) when a member
+    // would leave 0..668. Members' fields and commands first, then c's.
+    bool applyDelay(int c, int t);
+
+    void Phase_Buttons_Refresh();
+    void Mute_Buttons_Refresh();
+    // Rewrites the ten delay fields in the current unit.
+    void Delay_Fields_Refresh();
+    // After a read-back: sliders, delays, phase and mute pictures, and the
+    // master mute when every channel is muted.
+    void Update_Display();
+
+private:
+    // Whether every group member of c can move by diff and stay in 0..max.
+    template <class Get> bool groupCanMove(int c, int diff, Get get, int max) const;
+
+    Console &con;
+    MainForm &form;
+    QMenu *unitMenu_ = nullptr;
+};
+
+} // namespace kx
