@@ -5,14 +5,18 @@
 
 #include "app/language_file.h"
 #include "forms/form_styles.h"
+#include "graph/graph_view.h"
 #include "matrix/source_buttons.h"
 #include "scenes/firmware_upgrade.h"
 #include "scenes/scenes.h"
+#include "strip/channel_select.h"
+#include "strip/eq_editor.h"
 #include "model/encodings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegExpValidator>
 #include <QTimerEvent>
 
@@ -33,12 +37,21 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     scenes = new Scenes(con, *mf, *linkCtl, this);
     connectLinkSignals();
 
+    // Graph markers over the form, the EQ columns and the channel buttons.
+    graphView = new GraphView(con, *mf, this);
+    eq = new EqEditor(con, *mf, this);
+    eq->setGraph(graphView);
+    graphView->setEqEditor(eq);
+    channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
+    connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
+
     for (int b = 0; b < kBands; ++b) {
         tbl.BT_LED_Table[size_t(b)]->setIcon(QIcon(QStringLiteral(":/PNG/LedNor.png")));
         tbl.Edit_Label_Table[size_t(b)]->setText(QString::number(b + 1));
     }
 
     showMasterMute(false);
+    eq->on_BT_PEQ_clicked();
     ui->TickBar->setVisible(false);
     pollTimerId = startTimer(20, Qt::CoarseTimer);
 
@@ -56,6 +69,13 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     }
     con.store.Param_Image.Master_Volume() = 600;
     ui->Slider_Total_Bar->setValue(600);
+    for (int b = 0; b < kBands; ++b)
+        eq->refreshBand(b);
+
+    // Every channel computed once; channel 1 ends selected.
+    channelSel->Update_Channel_Name();
+    for (int c = kChannels - 1; c >= 0; --c)
+        channelSel->select(c);
 
     con.store.resetSceneNames();
 
@@ -159,6 +179,16 @@ void Tarnell::pollTick()
 
 void Tarnell::Display_Source() { sources->Display_Source(); }
 
+void Tarnell::selectChannel(int ch) { channelSel->select(ch); }
+
+void Tarnell::Update_Channel_Name() { channelSel->Update_Channel_Name(); }
+
+void Tarnell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    graphView->paint(painter);
+}
+
 void Tarnell::applyLanguage(bool english)
 {
     con.Language_English = english ? 1 : 0;
@@ -218,19 +248,18 @@ void Tarnell::applyLanguage(bool english)
     ui->BT_GEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "EqGrapNor" : "EqGrapOn")));
 
     // Bypass by the current channel's EQ state, and the reset button.
-    const bool inCircuit = con.store.Param_Image.EQ_Enable(con.store.Current_Channel) != 0;
-    ui->BT_EQ_BYPASS->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_BYPASS"),
-                                                           picture(inCircuit ? "EqBypassNor" : "EqBypassOn"),
-                                                           picture("EqBypassEnter"), picture("EqBypassOn")));
+    eq->showBypass();
     ui->BT_EQ_RESET->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_RESET"), picture("EqResetNor"),
                                                           picture("EqResetEnter"), picture("EqResetOn")));
-    // Group display (off until the graph offers it) and the link button.
-    ui->BT_DISPLAY->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_DISPLAY"), picture("AuxDispNor"),
-                                                         picture("AuxDispEnter"), picture("AuxDispOn")));
+    // Group display and the link button.
+    graphView->showDisplayLook();
     BT_Link_Display();
     scenes->retranslate();
 
     Display_Source();
+    // Chinese captions of the strip come with a new selection.
+    if (!english)
+        channelSel->select(con.store.Current_Channel);
 }
 
 void Tarnell::BT_Link_Display()

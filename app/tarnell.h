@@ -22,11 +22,15 @@
 #include <QWidget>
 
 class QMouseEvent;
+class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
 class SourceButtons;
 class Scenes;
+class ChannelSelect;
+class EqEditor;
+class GraphView;
 }
 
 class Tarnell : public QWidget
@@ -42,6 +46,9 @@ public:
     const kx::WidgetTables &tables() const { return tbl; }
     kx::MainForm &mainForm() { return *mf; }
     kx::LinkController &link() { return *linkCtl; }
+    kx::ChannelSelect &channels() { return *channelSel; }
+    kx::EqEditor &eqEditor() { return *eq; }
+    kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
     kx::Scenes &sceneControl() { return *scenes; }
 
@@ -82,6 +89,10 @@ public slots:
     void Sence_Sub4_Fun();
     void Sence_Sub5_Fun();
     void Option_Sub5_Fun();
+    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
+    void on_BT_CH1_clicked() { selectChannel(0); }
+    void selectChannel(int ch);
+    void Update_Channel_Name();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,6 +100,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -110,6 +122,9 @@ private:
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
     kx::Scenes *scenes = nullptr;
+    kx::GraphView *graphView = nullptr;
+    kx::EqEditor *eq = nullptr;
+    kx::ChannelSelect *channelSel = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;

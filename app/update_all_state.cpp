@@ -6,6 +6,7 @@
 
 #include "forms/form_styles.h"
 #include "matrix/source_buttons.h"
+#include "strip/channel_select.h"
 #include "model/encodings.h"
 
 using namespace kx;
@@ -14,10 +15,8 @@ void Tarnell::Update_All_State()
 {
     Store &s = con.store;
     ParamImage &img = s.Param_Image;
-    if (img.Source() > 4)
-        img.Source() = 0;
-    if (img.Master_Volume() > 600)
-        img.Master_Volume() = 600;
+    // Everything back in range before any widget shows it or any edit sends it.
+    s.repairAfterReadBack();
 
     BT_Link_Display();
     sources->giveNormalLook(con.Language_English != 0);
@@ -30,11 +29,13 @@ void Tarnell::Update_All_State()
     s.Master_Mute_On = allMuted ? 1 : 0;
     showMasterMute(allMuted);
 
-    s.repairAfterReadBack();
+    channelSel->Update_Channel_Name();
     for (int c = 0; c < kChannels; ++c) {
         tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(delayText(img.CH_Delay(c), s.Delay_Unit_Cm));
     }
+
+    channelSel->select(0);
 }
 
 void Tarnell::showMasterMute(bool on)

@@ -27,6 +27,13 @@ bool FrameWriter::isOpen() const { return device_ && device_->isOpen(); }
 
 void FrameWriter::send_frame(const uint8_t *payload, int length)
 {
+    if (gate_ && isOpen() && gate_->holds(payload, length))
+        return;
+    writeFrame(payload, length);
+}
+
+void FrameWriter::writeFrame(const uint8_t *payload, int length)
+{
     if (!device_ || !device_->isOpen())
         return;
     if (length < 0 || length > proto::kMaxPayload)

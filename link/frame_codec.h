@@ -12,6 +12,16 @@ class QIODevice;
 
 namespace kx {
 
+// Sees every frame before it is written and may hold it back to write it
+// later itself (through FrameWriter::writeFrame); see FramePacer.
+class FrameGate
+{
+public:
+    virtual ~FrameGate() = default;
+    // True when the gate keeps the frame; false lets it go now.
+    virtual bool holds(const uint8_t *payload, int length) = 0;
+};
+
 // Builds console frames and writes each in one call.
 class FrameWriter
 {
@@ -28,6 +38,11 @@ public:
     // Does nothing at all (no sequence step) when the device is missing or
     // closed, or when the payload does not fit the transmit buffer.
     void send_frame(const uint8_t *payload, int length);
+    // The same without asking the gate.
+    void writeFrame(const uint8_t *payload, int length);
+    // Optional, not owned; null for none.
+    void setGate(FrameGate *gate) { gate_ = gate; }
+    FrameGate *gate() const { return gate_; }
 
     // The frame for `payload` with sequence `seq`, written to `out` (room for
     // length + 6 bytes). Returns the frame length. A payload of more than 256
@@ -36,6 +51,7 @@ public:
 
 private:
     QIODevice *device_ = nullptr;
+    FrameGate *gate_ = nullptr;
     uint8_t tx_[proto::kMaxPayload + proto::kFrameOverhead];
 };
 

@@ -33,10 +33,28 @@ void Store::repairAfterReadBack()
     // The master slider cannot show more than 0 dB; keep store and slider equal.
     if (img.Master_Volume() > 600)
         img.Master_Volume() = 600;
+    const auto outside = [](int f) { return f < 20 || f > 20000; };
+    const auto nearestFreq = [](int f) { return uint16_t(f < 20 ? 20 : (f > 20000 ? 20000 : f)); };
     for (int c = 0; c < kChannels; ++c) {
-        for (int b = 0; b < kBands; ++b)
+        // Bands and shelves to the nearest value the editors can show.
+        for (int b = 0; b < kBands; ++b) {
+            img.EQ_Freq(c, b) = nearestFreq(img.EQ_Freq(c, b));
+            if (img.EQ_Gain(c, b) > 300)
+                img.EQ_Gain(c, b) = 300;
+            if (img.EQ_Q(c, b) < 4)
+                img.EQ_Q(c, b) = 4;
+            if (img.EQ_Q(c, b) > 100)
+                img.EQ_Q(c, b) = 100;
             EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);
-        const auto outside = [](int f) { return f < 20 || f > 20000; };
+        }
+        img.HighShift_Freq(c) = nearestFreq(img.HighShift_Freq(c));
+        img.LowShift_Freq(c) = nearestFreq(img.LowShift_Freq(c));
+        if (img.HighShift_Gain(c) > 240)
+            img.HighShift_Gain(c) = 240;
+        if (img.LowShift_Gain(c) > 240)
+            img.LowShift_Gain(c) = 240;
+        if (img.Output_Role(c) > 28)
+            img.Output_Role(c) = 28;
         if (outside(img.HPF_Freq(c)))
             img.HPF_Freq(c) = 20;
         if (img.HPF_Type(c) > 2)

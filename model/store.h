@@ -46,7 +46,8 @@ struct Store {
 
     // After a read-back: keeps the band gains as the saved gains and puts
     // values the console cannot show back into range (source, master volume,
-    // crossover frequency/type/slope, channel volume and delay).
+    // EQ bands, shelves, roles, crossover frequency/type/slope, channel
+    // volume and delay).
     void repairAfterReadBack();
 
     // Writes "Mode<slot>" and a terminating 0 into the first 6 bytes of the

@@ -1,0 +1,380 @@
+#include "graph/graph_view.h"
+
+#include "forms/form_styles.h"
+#include "model/captions.h"
+#include "model/encodings.h"
+#include "strip/eq_editor.h"
+
+#include <QColor>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+
+using namespace kx;
+
+namespace {
+
+// Curve colour of each channel, also the pen of its corner lines.
+const QColor kCurveColours[kChannels] = {
+    {255, 0, 0},   {255, 246, 0}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+    {255, 180, 0}, {190, 0, 255}, {255, 0, 190}, {200, 20, 20}, {190, 190, 0},
+};
+
+// Side of the car of each role code, from its Chinese name.
+std::array<int, kRoles> positionClasses()
+{
+    const char *const sides[] = {"前左", "前右", "后左", "后右", "中置"};
+    std::array<int, kRoles> classes{};
+    for (int r = 0; r < kRoles; ++r) {
+        classes[size_t(r)] = -1;
+        const QString name = roleName(r, false);
+        for (int k = 0; k < 5; ++k)
+            if (name.contains(QString::fromUtf8(sides[k]))) {
+                classes[size_t(r)] = k;
+                break;
+            }
+    }
+    return classes;
+}
+
+QString crossoverSheet(const char *image)
+{
+    return QStringLiteral("DragPushButton{border-image: url(:/PNG/%1);background-color: transparent;}")
+        .arg(QLatin1String(image));
+}
+
+} // namespace
+
+GraphView::GraphView(Console &console, MainForm &mainForm, QObject *parent)
+    : QObject(parent), con(console), form(mainForm), pacer_(console.writer)
+{
+    QWidget *w = &form.window;
+    for (int b = 0; b < kBands; ++b) {
+        auto *m = new DragPushButton(QString(), w);
+        m->setObjectName(QStringLiteral("BT_Mark_%1").arg(b + 1));
+        m->setFocusPolicy(Qt::NoFocus);
+        m->resize(kBandMarkerSize, kBandMarkerSize);
+        marks_[size_t(b)] = m;
+    }
+    HPF_Marker = new DragPushButton(QString(), w);
+    HPF_Marker->setObjectName(QStringLiteral("BT_Mark_HPF"));
+    HPF_Marker->setGeometry(300, 172, CrossoverMarks::Marker_Size, CrossoverMarks::Marker_Size);
+    HPF_Marker->setStyleSheet(crossoverSheet("H_Nor.png"));
+    LPF_Marker = new DragPushButton(QString(), w);
+    LPF_Marker->setObjectName(QStringLiteral("BT_Mark_LPF"));
+    LPF_Marker->setGeometry(1000, 172, CrossoverMarks::Marker_Size, CrossoverMarks::Marker_Size);
+    LPF_Marker->setStyleSheet(crossoverSheet("L_Nor.png") +
+                              QStringLiteral(" DragPushButton#BT_Mark_LPF:pressed{border-image: url(:/PNG/L_On.png);}"));
+    for (DragPushButton *m : {HPF_Marker, LPF_Marker}) {
+        m->setFocusPolicy(Qt::NoFocus);
+        m->setFixedHeightDrag(true);
+    }
+    for (DragPushButton *m : marks_)
+        form.events.route(m, this);
+    form.events.route(HPF_Marker, this);
+    form.events.route(LPF_Marker, this);
+
+    con.response.setMarkSink(this);
+    connect(form.ui.BT_DISPLAY, &QPushButton::clicked, this, &GraphView::on_BT_DISPLAY_clicked);
+}
+
+GraphView::~GraphView() { con.response.setMarkSink(nullptr); }
+
+void GraphView::setCrossoverLinkCopies(std::function<void(int)> hpf, std::function<void(int)> lpf)
+{
+    hpfLinkCopy_ = std::move(hpf);
+    lpfLinkCopy_ = std::move(lpf);
+}
+
+// ------------------------------------------------------------ painting
+
+void GraphView::updateGraph() { form.window.update(kGraphArea); }
+
+void GraphView::paint(QPainter &p)
+{
+    const int c = con.store.Current_Channel;
+    p.setClipRect(kGraphArea);
+    QPen pen(kCurveColours[c]);
+    pen.setWidth(2);
+    p.setPen(pen);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const auto &points = con.response.Curve_Points(c);
+    p.drawPolyline(points.data(), int(points.size()));
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    p.drawLine(HPF_Line);
+    p.drawLine(LPF_Line);
+    if (Show_Group == 1) {
+        p.setPen(QPen(QColor(Qt::gray)));
+        const int g = Channel_Position_Class(c);
+        for (int i = 0; i < kChannels; ++i)
+            if (Channel_Position_Class(i) == g)
+                p.drawPolyline(con.response.Curve_Points(i).data(), kAxisPoints);
+    }
+}
+
+// ------------------------------------------------------------ placement
+
+void GraphView::placeLabel(int b)
+{
+    const DragPushButton *m = marks_[size_t(b)];
+    form.tables.Edit_Label_Table[size_t(b)]->setGeometry(m->x(), m->y() - kLabelAbove, kLabelSize, kLabelSize);
+}
+
+void GraphView::Mark_Point_Set_Freq(int b)
+{
+    if (b < 0 || b >= kBands)
+        return;
+    const int x = ResponseMath::Freq_To_X(con.store.Param_Image.EQ_Freq(con.store.Current_Channel, b));
+    DragPushButton *m = marks_[size_t(b)];
+    m->setGeometry(x, m->y(), kBandMarkerSize, kBandMarkerSize);
+    placeLabel(b);
+}
+
+void GraphView::Mark_Point_Set_Gain(int b)
+{
+    if (b < 0 || b >= kBands)
+        return;
+    const int gain = std::min<int>(con.store.Param_Image.EQ_Gain(con.store.Current_Channel, b), kEqGainMax);
+    const int row = kZeroDbRow - int(std::trunc((gain - kEqGainFlat) / 10.0 * 4));
+    DragPushButton *m = marks_[size_t(b)];
+    m->setGeometry(m->x(), row - kBandMarkerAbove, kBandMarkerSize, kBandMarkerSize);
+    placeLabel(b);
+}
+
+void GraphView::hpfMarksPlaced(const CrossoverMarks &marks)
+{
+    // The graph shows the current channel's corners, also while group
+    // curves are computed; a dragged marker stays under the mouse.
+    if (marks.Channel != con.store.Current_Channel)
+        return;
+    HPF_Line.setLine(marks.Line_X, HPF_Line.y1(), marks.Line_X, HPF_Line.y2());
+    if (!HPF_Drag)
+        HPF_Marker->setGeometry(marks.Marker_Left, marks.Marker_Top, CrossoverMarks::Marker_Size,
+                                CrossoverMarks::Marker_Size);
+}
+
+void GraphView::lpfMarksPlaced(const CrossoverMarks &marks)
+{
+    if (marks.Channel != con.store.Current_Channel)
+        return;
+    LPF_Line.setLine(marks.Line_X, LPF_Line.y1(), marks.Line_X, LPF_Line.y2());
+    if (!LPF_Drag)
+        LPF_Marker->setGeometry(marks.Marker_Left, marks.Marker_Top, CrossoverMarks::Marker_Size,
+                                CrossoverMarks::Marker_Size);
+}
+
+// ------------------------------------------------------------ drag edits
+
+void GraphView::Mark_Point_Update_Change(int Band)
+{
+    const int b = Band;
+    if (b < 0 || b >= kBands || !eq_)
+        return;
+    Store &s = con.store;
+    s.Current_Band = uint8_t(b);
+    const int c = s.Current_Channel;
+    ParamImage &img = s.Param_Image;
+    const DragPushButton *m = marks_[size_t(b)];
+
+    // Only an axis the marker moved along since the press changes its value,
+    // so a sideways drag keeps the gain and a vertical one the frequency.
+    const bool sameColumn = drag_.marker == b && m->x() == drag_.pos.x();
+    const bool sameRow = drag_.marker == b && m->y() == drag_.pos.y();
+    const int freq = sameColumn ? drag_.freq : ResponseMath::X_To_Freq(m->x());
+    // The gain is read at the marker's centre row.
+    const double fromRow = (kZeroDbRow - (m->y() + kBandMarkerAbove)) * 2.5 + kEqGainFlat;
+    const int gain = sameRow ? drag_.gain : int(std::trunc(std::clamp(fromRow, 0.0, double(kEqGainMax))));
+
+    img.EQ_Freq(c, b) = uint16_t(freq);
+    form.tables.Edit_EQ_Freq_Table[size_t(b)]->setText(freqText(freq));
+    img.EQ_Gain(c, b) = uint16_t(gain);
+    QSlider *slider = form.tables.Slider_EQ_Gain_Bar_Table[size_t(b)];
+    if (slider->value() != gain) {
+        // The slider handler shows the gain, commits, places the marker's
+        // height, sends and sets the LED.
+        slider->setValue(gain);
+    } else {
+        eq_->Band_Commit();
+        eq_->sendBand(c, b);
+    }
+    placeLabel(b);
+}
+
+void GraphView::crossoverDragged(bool high)
+{
+    Store &s = con.store;
+    const int c = s.Current_Channel;
+    ParamImage &img = s.Param_Image;
+    DragPushButton *m = high ? HPF_Marker : LPF_Marker;
+    const int idx = high ? kHpf : kLpf;
+    // The corner lies 12 pixels left (high-pass) or right (low-pass) of the
+    // marker's left edge.
+    const int corner = high ? m->x() - kCrossoverOffset : m->x() + kCrossoverOffset;
+    const bool sameColumn = drag_.marker == idx && m->x() == drag_.pos.x();
+    const int freq = sameColumn ? drag_.freq : ResponseMath::X_To_Freq(corner);
+    if (high) {
+        img.HPF_Freq(c) = uint16_t(freq);
+        form.ui.Edit_HPF_Freq->setText(freqText(freq));
+        con.send([&](CommandSet &cmd) { cmd.CMD_HPF(c); });
+        if (hpfLinkCopy_)
+            hpfLinkCopy_(c);
+        con.response.HPF_Response_Update(c);
+    } else {
+        img.LPF_Freq(c) = uint16_t(freq);
+        form.ui.Edit_LPF_Freq->setText(freqText(freq));
+        con.send([&](CommandSet &cmd) { cmd.CMD_LPF(c); });
+        if (lpfLinkCopy_)
+            lpfLinkCopy_(c);
+        con.response.LPF_Response_Update(c);
+    }
+    con.response.Curve_Points_Update(c);
+    updateGraph();
+}
+
+void GraphView::HPF_Point_Update_Change() { crossoverDragged(true); }
+
+void GraphView::LPF_Point_Update_Change() { crossoverDragged(false); }
+
+// ------------------------------------------------------------ events
+
+int GraphView::markerIndex(QObject *o) const
+{
+    if (o == HPF_Marker)
+        return kHpf;
+    if (o == LPF_Marker)
+        return kLpf;
+    const auto it = std::find(marks_.begin(), marks_.end(), o);
+    return it == marks_.end() ? kNone : int(it - marks_.begin());
+}
+
+void GraphView::setCrossoverLook(bool high, bool on)
+{
+    DragPushButton *m = high ? HPF_Marker : LPF_Marker;
+    m->setStyleSheet(crossoverSheet(high ? (on ? "H_On.png" : "H_Nor.png") : (on ? "L_On.png" : "L_Nor.png")));
+}
+
+void GraphView::pressMarker(int idx, QMouseEvent *event)
+{
+    // A press ends whatever drag a lost release left behind.
+    HPF_Drag = LPF_Drag = 0;
+    drag_ = DragStart{};
+    DragPushButton *m = idx == kHpf ? HPF_Marker : idx == kLpf ? LPF_Marker : marks_[size_t(idx)];
+    m->pressAt(event->localPos());
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int c = con.store.Current_Channel;
+    const ParamImage &img = con.store.Param_Image;
+    drag_.marker = idx;
+    drag_.pos = m->pos();
+    if (idx == kHpf) {
+        setCrossoverLook(true, true);
+        HPF_Drag = 1;
+        drag_.freq = img.HPF_Freq(c);
+    } else if (idx == kLpf) {
+        setCrossoverLook(false, true);
+        LPF_Drag = 1;
+        drag_.freq = img.LPF_Freq(c);
+    } else {
+        drag_.freq = img.EQ_Freq(c, idx);
+        drag_.gain = img.EQ_Gain(c, idx);
+    }
+    pacer_.begin();
+}
+
+void GraphView::releaseMarker(int idx)
+{
+    setCrossoverLook(true, false);
+    setCrossoverLook(false, false);
+    HPF_Drag = LPF_Drag = 0;
+    drag_ = DragStart{};
+    if (idx >= 0 && idx < kBands) {
+        const int c = con.store.Current_Channel;
+        con.store.Current_Band = uint8_t(idx);
+        con.response.EQ_Response_Update(c);
+        con.response.Curve_Points_Update(c);
+        Mark_Point_Set_Gain(idx);
+    }
+    updateGraph();
+    // The values the marker was released at leave now.
+    pacer_.finish();
+}
+
+bool GraphView::routeEvent(QObject *watched, QEvent *event)
+{
+    const int idx = markerIndex(watched);
+    if (idx == kNone)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        pressMarker(idx, static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (!(me->buttons() & Qt::LeftButton) || drag_.marker != idx)
+            return true;
+        // Move first, then store and send what the marker now shows.
+        DragPushButton *m = idx == kHpf ? HPF_Marker : idx == kLpf ? LPF_Marker : marks_[size_t(idx)];
+        m->dragTo(me->localPos());
+        if (idx == kHpf)
+            HPF_Point_Update_Change();
+        else if (idx == kLpf)
+            LPF_Point_Update_Change();
+        else
+            Mark_Point_Update_Change(idx);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        releaseMarker(idx);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ------------------------------------------------------------ group overlay
+
+int GraphView::Channel_Position_Class(int c) const
+{
+    static const std::array<int, kRoles> classes = positionClasses();
+    if (c < 0 || c >= kChannels)
+        return -1;
+    const int role = con.store.Param_Image.Output_Role(c);
+    return classes[size_t(role < kRoles ? role : kRoleOff)];
+}
+
+void GraphView::recomputeGroup(int c)
+{
+    const int g = Channel_Position_Class(c);
+    for (int j = 0; j < kChannels; ++j) {
+        if (Channel_Position_Class(j) != g)
+            continue;
+        con.response.HPF_Response_Update(j);
+        con.response.LPF_Response_Update(j);
+        con.response.EQ_Response_Update(j);
+        con.response.Curve_Points_Update(j);
+    }
+}
+
+void GraphView::showDisplayLook()
+{
+    const bool en = con.Language_English != 0;
+    form.ui.BT_DISPLAY->setStyleSheet(form::imageButtonSheet(
+        QStringLiteral("BT_DISPLAY"), form::picture(Show_Group ? "AuxDispOn" : "AuxDispNor", en),
+        form::picture("AuxDispEnter", en), form::picture("AuxDispOn", en)));
+}
+
+void GraphView::on_BT_DISPLAY_clicked()
+{
+    if (Show_Group == 1) {
+        Show_Group = 0;
+    } else {
+        Show_Group = 1;
+        recomputeGroup(con.store.Current_Channel);
+    }
+    showDisplayLook();
+    updateGraph();
+}

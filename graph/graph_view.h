@@ -1,0 +1,121 @@
+// The response graph of the main window: the curve of the selected channel,
+// the dotted crossover corner lines and, on request, the curves of the
+// channels on the same side of the car in grey; the 31 band markers with
+// their number labels and the two crossover markers, and what dragging them
+// edits. The grid and scale are part of the window's background picture, so
+// a repaint of the graph area draws only the curves and lines.
+#pragma once
+
+#include "app/console.h"
+#include "forms/main_form.h"
+#include "graph/drag_push_button.h"
+#include "link/frame_pacer.h"
+
+#include <QLine>
+#include <QObject>
+#include <QRect>
+#include <array>
+#include <functional>
+
+class QPainter;
+
+namespace kx {
+
+class EqEditor;
+
+class GraphView : public QObject, public EventRoute, public CrossoverMarkSink
+{
+    Q_OBJECT
+
+public:
+    // Painted area, window pixels: x 234..1253, y 86..245.
+    static constexpr QRect kGraphArea{234, 86, 1020, 160};
+    static constexpr int kZeroDbRow = 168;
+    static constexpr int kBandMarkerSize = 11;
+    static constexpr int kBandMarkerAbove = 6; // a band marker's top sits this far above its gain's row
+    static constexpr int kLabelSize = 18;
+    static constexpr int kLabelAbove = 15;     // a label's top sits this far above its marker's top
+    static constexpr int kCrossoverOffset = 12; // crossover marker left edge from its corner's x
+
+    // Creates the markers over the form's widgets; call after setupUi.
+    GraphView(Console &console, MainForm &form, QObject *parent = nullptr);
+    ~GraphView() override;
+
+    void setEqEditor(EqEditor *eq) { eq_ = eq; }
+    // The crossover editor's link copies (copy channel c's high-pass or
+    // low-pass filter to its linked channels and send them). Unset, a
+    // crossover drag edits the current channel only.
+    void setCrossoverLinkCopies(std::function<void(int)> hpf, std::function<void(int)> lpf);
+
+    DragPushButton *bandMarker(int b) const { return marks_[size_t(b)]; }
+    DragPushButton *hpfMarker() const { return HPF_Marker; }
+    DragPushButton *lpfMarker() const { return LPF_Marker; }
+    // Holds drag frames while the line is busy; see FramePacer.
+    FramePacer &pacer() { return pacer_; }
+
+    // Graph state.
+    QLine HPF_Line{66, 90, 66, 246};
+    QLine LPF_Line{666, 90, 666, 246};
+    uint8_t Show_Group = 0; // 1: the channels of the current channel's side are drawn in grey too
+    uint8_t HPF_Drag = 0;   // 1 while the high-pass marker is dragged
+    uint8_t LPF_Drag = 0;
+
+    // Draws curves and lines (Tarnell::paintEvent).
+    void paint(QPainter &painter);
+    // Repaint of the graph area (curves and lines).
+    void updateGraph();
+
+    // Places band marker b and its label at the stored frequency (x) or gain (y)
+    // of the current channel.
+    void Mark_Point_Set_Freq(int b);
+    void Mark_Point_Set_Gain(int b);
+
+    // Drag edits, from the marker's position (after it moved).
+    void Mark_Point_Update_Change(int Band);
+    void HPF_Point_Update_Change();
+    void LPF_Point_Update_Change();
+
+    // Group overlay on/off.
+    void on_BT_DISPLAY_clicked();
+    // BT_DISPLAY's look by Show_Group, in the interface language.
+    void showDisplayLook();
+
+    // Side of the car of channel c's role, from its Chinese name: 0 front
+    // left, 1 front right, 2 rear left, 3 rear right, 4 centre, -1 the rest
+    // (subwoofers, surround, off).
+    int Channel_Position_Class(int c) const;
+    // Recomputes every channel of c's class (c included).
+    void recomputeGroup(int c);
+
+    bool routeEvent(QObject *watched, QEvent *event) override;
+    void hpfMarksPlaced(const CrossoverMarks &marks) override;
+    void lpfMarksPlaced(const CrossoverMarks &marks) override;
+
+private:
+    enum : int { kHpf = kBands, kLpf = kBands + 1, kNone = -1 };
+    int markerIndex(QObject *o) const;
+    void placeLabel(int b);
+    void pressMarker(int idx, QMouseEvent *event);
+    void releaseMarker(int idx);
+    void crossoverDragged(bool high);
+    void setCrossoverLook(bool high, bool on);
+
+    Console &con;
+    MainForm &form;
+    EqEditor *eq_ = nullptr;
+    std::function<void(int)> hpfLinkCopy_, lpfLinkCopy_;
+    std::array<DragPushButton *, kBands> marks_{};
+    DragPushButton *HPF_Marker = nullptr;
+    DragPushButton *LPF_Marker = nullptr;
+    FramePacer pacer_;
+
+    // The marker being dragged (kNone when none) and what it showed at the press.
+    struct DragStart {
+        int marker = kNone;
+        QPoint pos;
+        int freq = 0;
+        int gain = 0;
+    } drag_;
+};
+
+} // namespace kx

@@ -1,0 +1,122 @@
+#include "strip/channel_select.h"
+
+#include "forms/form_styles.h"
+#include "graph/graph_view.h"
+#include "model/captions.h"
+#include "model/encodings.h"
+#include "strip/eq_editor.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kx;
+
+namespace {
+
+QPushButton *Ui::Tarnell::*const kNameButtons[kChannels] = {
+    &Ui::Tarnell::BT_CH_NAME_1, &Ui::Tarnell::BT_CH_NAME_2, &Ui::Tarnell::BT_CH_NAME_3, &Ui::Tarnell::BT_CH_NAME_4,
+    &Ui::Tarnell::BT_CH_NAME_5, &Ui::Tarnell::BT_CH_NAME_6, &Ui::Tarnell::BT_CH_NAME_7, &Ui::Tarnell::BT_CH_NAME_8,
+    &Ui::Tarnell::BT_CH_NAME_9, &Ui::Tarnell::BT_CH_NAME_10,
+};
+
+std::array<QString, kChannels> channelSheets(const char *normal)
+{
+    std::array<QString, kChannels> sheets;
+    for (int k = 0; k < kChannels; ++k) {
+        const QString stem = QStringLiteral("CH") + QString::number(k + 1);
+        sheets[size_t(k)] = form::imageButtonSheet(QStringLiteral("BT_CH") + QString::number(k + 1),
+                                                   stem + QLatin1String(normal) + QStringLiteral(".png"),
+                                                   stem + QStringLiteral("Enter.png"), stem + QStringLiteral("On.png"));
+    }
+    return sheets;
+}
+
+} // namespace
+
+const std::array<QString, kChannels> &ChannelSelect::BT_CH_Style_Nor()
+{
+    static const std::array<QString, kChannels> sheets = channelSheets("Nor");
+    return sheets;
+}
+
+const std::array<QString, kChannels> &ChannelSelect::BT_CH_Style_On()
+{
+    static const std::array<QString, kChannels> sheets = channelSheets("On");
+    return sheets;
+}
+
+ChannelSelect::ChannelSelect(Console &console, MainForm &mainForm, EqEditor &eqEditor, GraphView &graphView,
+                             QObject *parent)
+    : QObject(parent), con(console), form(mainForm), eq(eqEditor), graph(graphView)
+{
+    for (int k = 0; k < kChannels; ++k)
+        connect(form.tables.BT_CH_Table[size_t(k)], &QPushButton::clicked, this, [this, k] { select(k); });
+}
+
+QPushButton *ChannelSelect::nameButton(int ch) const
+{
+    return ch >= 0 && ch < kChannels ? form.ui.*kNameButtons[ch] : nullptr;
+}
+
+void ChannelSelect::select(int ch)
+{
+    if (ch < 0 || ch >= kChannels)
+        return;
+    con.store.Current_Channel = uint8_t(ch);
+    for (int k = 0; k < kChannels; ++k)
+        form.tables.BT_CH_Table[size_t(k)]->setStyleSheet(k == ch ? BT_CH_Style_On()[size_t(k)]
+                                                                  : BT_CH_Style_Nor()[size_t(k)]);
+    emit linkDisplayWanted();
+    // The bypass button shows the selected channel's EQ state.
+    eq.showBypass();
+    Channel_Refresh(ch);
+}
+
+void ChannelSelect::Channel_Refresh(int ch)
+{
+    if (ch < 0 || ch >= kChannels)
+        return;
+    Store &s = con.store;
+    s.Current_Band = 0;
+    s.Current_Channel = uint8_t(ch);
+    const ParamImage &img = s.Param_Image;
+    const bool en = con.Language_English != 0;
+    Ui::Tarnell &ui = form.ui;
+
+    form.tables.Edit_CHVol_Table[size_t(ch)]->setText(volumeText(img.CH_Volume(ch)));
+    form.tables.Edit_CHDelay_Table[size_t(ch)]->setText(delayText(img.CH_Delay(ch), s.Delay_Unit_Cm));
+    ui.Edit_HighShift_Freq->setText(freqText(img.HighShift_Freq(ch)));
+    ui.Edit_HighShift_Gain->setText(shelfGainText(img.HighShift_Gain(ch)));
+    ui.Edit_LowShift_Freq->setText(freqText(img.LowShift_Freq(ch)));
+    ui.Edit_LowShift_Gain->setText(shelfGainText(img.LowShift_Gain(ch)));
+    ui.Edit_HPF_Freq->setText(freqText(img.HPF_Freq(ch)));
+    ui.Edit_LPF_Freq->setText(freqText(img.LPF_Freq(ch)));
+    ui.BT_HPF_TYPE->setText(filterTypeName(img.HPF_Type(ch), en));
+    ui.BT_LPF_TYPE->setText(filterTypeName(img.LPF_Type(ch), en));
+    ui.BT_HPF_SLOPE->setText(slopeCaption(img.HPF_Off(ch), img.HPF_Slope(ch), en));
+    ui.BT_LPF_SLOPE->setText(slopeCaption(img.LPF_Off(ch), img.LPF_Slope(ch), en));
+
+    // Also places the crossover markers and lines.
+    con.response.HPF_Response_Update(ch);
+    con.response.LPF_Response_Update(ch);
+
+    for (int b = 0; b < kBands; ++b)
+        eq.refreshBand(b);
+
+    con.response.EQ_Response_Update(ch);
+    con.response.Curve_Points_Update(ch);
+    if (graph.Show_Group)
+        graph.recomputeGroup(ch);
+    graph.updateGraph();
+}
+
+void ChannelSelect::Update_Channel_Name()
+{
+    ParamImage &img = con.store.Param_Image;
+    const bool en = con.Language_English != 0;
+    for (int c = 0; c < kChannels; ++c) {
+        if (img.Output_Role(c) > kRoleOff - 1)
+            img.Output_Role(c) = kRoleOff;
+        nameButton(c)->setText(roleName(img.Output_Role(c), en));
+    }
+}

@@ -1,0 +1,333 @@
+#include "strip/eq_editor.h"
+
+#include "forms/form_styles.h"
+#include "graph/graph_view.h"
+#include "model/encodings.h"
+#include "model/typed_value.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <algorithm>
+
+using namespace kx;
+
+namespace {
+const QString kLedNor = QStringLiteral(":/PNG/LedNor.png");
+const QString kLedOn = QStringLiteral(":/PNG/LedOn.png");
+} // namespace
+
+EqEditor::EqEditor(Console &console, MainForm &mainForm, QObject *parent)
+    : QObject(parent), con(console), form(mainForm)
+{
+    const WidgetTables &t = form.tables;
+    for (int b = 0; b < kBands; ++b) {
+        const size_t i = size_t(b);
+        connect(t.Edit_EQ_Freq_Table[i], &QLineEdit::returnPressed, this, [this, b] { freqEntered(b); });
+        connect(t.Edit_EQ_Q_Table[i], &QLineEdit::returnPressed, this, [this, b] { qEntered(b); });
+        connect(t.Edit_EQ_Gain_Table[i], &QLineEdit::returnPressed, this, [this, b] { gainEntered(b); });
+        connect(t.Slider_EQ_Gain_Bar_Table[i], &QSlider::valueChanged, this,
+                [this, b](int value) { gainSliderChanged(b, value); });
+        t.BT_LED_Table[i]->setIcon(QIcon(kLedNor));
+        form.events.route(t.BT_LED_Table[i], this);
+    }
+    Ui::Tarnell &ui = form.ui;
+    connect(ui.Edit_Q_SetText, &QLineEdit::returnPressed, this, &EqEditor::on_Edit_Q_SetText_returnPressed);
+    connect(ui.BT_PEQ, &QPushButton::clicked, this, &EqEditor::on_BT_PEQ_clicked);
+    connect(ui.BT_GEQ, &QPushButton::clicked, this, &EqEditor::on_BT_GEQ_clicked);
+    connect(ui.BT_EQ_BYPASS, &QPushButton::clicked, this, &EqEditor::on_BT_EQ_BYPASS_clicked);
+    connect(ui.BT_EQ_RESET, &QPushButton::clicked, this, &EqEditor::on_BT_EQ_RESET_clicked);
+}
+
+// ------------------------------------------------------------ band commit
+
+void EqEditor::EQ_Band_Link_Copy(int c, int b)
+{
+    if (c < 0 || c >= kChannels || b < 0 || b >= kBands)
+        return;
+    Store &s = con.store;
+    // Link_Mode 2 links the filters only.
+    if (s.Link_Mode[c] > 1)
+        return;
+    ParamImage &img = s.Param_Image;
+    for (int k = 0; k < kChannels; ++k) {
+        if (k == c || s.Link_Table[c][k] == 0)
+            continue;
+        img.EQ_Freq(k, b) = img.EQ_Freq(c, b);
+        img.EQ_Gain(k, b) = img.EQ_Gain(c, b);
+        img.EQ_Q(k, b) = img.EQ_Q(c, b);
+        sendBand(k, b);
+    }
+}
+
+void EqEditor::Band_Commit()
+{
+    const int c = channel();
+    EQ_Band_Link_Copy(c, con.store.Current_Band);
+    con.response.EQ_Response_Update(c);
+    con.response.Curve_Points_Update(c);
+    if (graph_)
+        graph_->updateGraph();
+}
+
+void EqEditor::sendBand(int c, int b)
+{
+    con.send([&](CommandSet &cmd) { cmd.CMD_EQ_BAND(c, b); });
+}
+
+void EqEditor::markerFreq(int b)
+{
+    if (graph_)
+        graph_->Mark_Point_Set_Freq(b);
+}
+
+void EqEditor::markerGain(int b)
+{
+    if (graph_)
+        graph_->Mark_Point_Set_Gain(b);
+}
+
+void EqEditor::showLed(int b)
+{
+    const bool flat = con.store.Param_Image.EQ_Gain(channel(), b) == kEqGainFlat;
+    form.tables.BT_LED_Table[size_t(b)]->setIcon(QIcon(flat ? kLedNor : kLedOn));
+}
+
+// Gain through the slider, as every gain edit goes: a changed value runs the
+// slider handler (text, commit, marker, command, LED) before the caller goes on.
+void EqEditor::setBandGain(int b, int raw)
+{
+    form.tables.Slider_EQ_Gain_Bar_Table[size_t(b)]->setValue(raw);
+}
+
+// ------------------------------------------------------------ band families
+
+void EqEditor::commitBandValue(int b, BandField field, int raw)
+{
+    if (b < 0 || b >= kBands)
+        return;
+    Store &s = con.store;
+    s.Current_Band = uint8_t(b);
+    const int c = channel();
+    ParamImage &img = s.Param_Image;
+    const size_t i = size_t(b);
+    switch (field) {
+    case BandField::Freq:
+        img.EQ_Freq(c, b) = uint16_t(std::clamp(raw, kFreqMin, kFreqMax));
+        form.tables.Edit_EQ_Freq_Table[i]->setText(freqText(img.EQ_Freq(c, b)));
+        Band_Commit();
+        markerFreq(b);
+        sendBand(c, b);
+        break;
+    case BandField::Gain:
+        img.EQ_Gain(c, b) = uint16_t(std::clamp(raw, 0, kEqGainMax));
+        setBandGain(b, img.EQ_Gain(c, b));
+        form.tables.Edit_EQ_Gain_Table[i]->setText(eqGainText(img.EQ_Gain(c, b)));
+        Band_Commit();
+        markerGain(b);
+        sendBand(c, b);
+        showLed(b);
+        break;
+    case BandField::Q:
+        img.EQ_Q(c, b) = uint8_t(std::clamp(raw, kQMin, kQMax));
+        form.tables.Edit_EQ_Q_Table[i]->setText(qText(img.EQ_Q(c, b)));
+        Band_Commit();
+        sendBand(c, b);
+        break;
+    }
+}
+
+void EqEditor::freqEntered(int b)
+{
+    con.store.Current_Band = uint8_t(b);
+    const int c = channel();
+    QLineEdit *field = form.tables.Edit_EQ_Freq_Table[size_t(b)];
+    int hz = 0;
+    if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &hz)) {
+        field->setText(freqText(con.store.Param_Image.EQ_Freq(c, b)));
+        return;
+    }
+    // An accepted text stays as typed ("020" keeps its zero).
+    con.store.Param_Image.EQ_Freq(c, b) = uint16_t(hz);
+    Band_Commit();
+    markerFreq(b);
+    sendBand(c, b);
+}
+
+void EqEditor::qEntered(int b)
+{
+    con.store.Current_Band = uint8_t(b);
+    const int c = channel();
+    QLineEdit *field = form.tables.Edit_EQ_Q_Table[size_t(b)];
+    double q = 0;
+    if (!typed::decimal(field->text(), 0.4, 10.0, &q)) {
+        field->setText(qText(con.store.Param_Image.EQ_Q(c, b)));
+        return;
+    }
+    con.store.Param_Image.EQ_Q(c, b) = uint8_t(std::clamp(typed::tenths(q), kQMin, kQMax));
+    Band_Commit();
+    sendBand(c, b);
+}
+
+void EqEditor::gainSliderChanged(int b, int value)
+{
+    con.store.Current_Band = uint8_t(b);
+    const int c = channel();
+    const int raw = std::clamp(value, 0, kEqGainMax);
+    con.store.Param_Image.EQ_Gain(c, b) = uint16_t(raw);
+    form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(raw));
+    // A channel refresh moving the sliders rewrites its own band only: no
+    // link copy and no recompute per band (the refresh recomputes once).
+    if (!refreshing_)
+        Band_Commit();
+    markerGain(b);
+    sendBand(c, b);
+    showLed(b);
+}
+
+void EqEditor::gainEntered(int b)
+{
+    con.store.Current_Band = uint8_t(b);
+    const int c = channel();
+    QLineEdit *field = form.tables.Edit_EQ_Gain_Table[size_t(b)];
+    double db = 0;
+    if (!typed::decimal(field->text(), -12.0, 12.0, &db)) {
+        field->setText(eqGainText(con.store.Param_Image.EQ_Gain(c, b)));
+        return;
+    }
+    const int raw = std::clamp(typed::tenths(db, kEqGainFlat), 0, kEqGainMax);
+    con.store.Param_Image.EQ_Gain(c, b) = uint16_t(raw);
+    setBandGain(b, raw);
+    Band_Commit();
+    markerGain(b);
+    sendBand(c, b);
+    showLed(b);
+}
+
+void EqEditor::ledDoubleClicked(int b)
+{
+    Store &s = con.store;
+    s.Current_Band = uint8_t(b);
+    const int c = channel();
+    ParamImage &img = s.Param_Image;
+    QPushButton *led = form.tables.BT_LED_Table[size_t(b)];
+    if (img.EQ_Gain(c, b) == kEqGainFlat) {
+        if (s.EQ_Saved_Gain[c][b] == kEqGainFlat)
+            return;
+        led->setIcon(QIcon(kLedOn));
+        img.EQ_Gain(c, b) = uint16_t(std::min<int>(s.EQ_Saved_Gain[c][b], kEqGainMax));
+    } else {
+        led->setIcon(QIcon(kLedNor));
+        s.EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);
+        img.EQ_Gain(c, b) = kEqGainFlat;
+    }
+    setBandGain(b, img.EQ_Gain(c, b));
+    form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(img.EQ_Gain(c, b)));
+    Band_Commit();
+    markerGain(b);
+    sendBand(c, b);
+}
+
+void EqEditor::on_Edit_Q_SetText_returnPressed()
+{
+    QLineEdit *field = form.ui.Edit_Q_SetText;
+    double q = 0;
+    if (!typed::decimal(field->text(), 0.4, 10.0, &q)) {
+        field->setText(QStringLiteral("3.0"));
+        return;
+    }
+    const int r = std::clamp(typed::tenths(q), kQMin, kQMax);
+    const int c = channel();
+    for (int b = 0; b < kBands; ++b) {
+        con.store.Current_Band = uint8_t(b);
+        con.store.Param_Image.EQ_Q(c, b) = uint8_t(r);
+        form.tables.Edit_EQ_Q_Table[size_t(b)]->setText(qText(r));
+        Band_Commit();
+        sendBand(c, b);
+    }
+    con.store.Current_Band = 0;
+}
+
+void EqEditor::on_BT_EQ_RESET_clicked()
+{
+    if (!con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config flat current channel EQ？")))
+        return;
+    // A band already at 0 dB does not move its slider and sends nothing.
+    for (int b = 0; b < kBands; ++b) {
+        setBandGain(b, kEqGainFlat);
+        markerGain(b);
+    }
+}
+
+// ------------------------------------------------------------ modes, bypass
+
+void EqEditor::applyEqMode(bool peq)
+{
+    const QString colour = peq ? QStringLiteral("rgb(255, 255, 255)") : QStringLiteral("rgb(128, 128, 128)");
+    for (const auto *family : {&form.tables.Edit_EQ_Freq_Table, &form.tables.Edit_EQ_Q_Table})
+        for (QLineEdit *f : *family) {
+            f->setStyleSheet(form::transparentFieldSheet(f->objectName(), colour));
+            f->setEnabled(peq);
+        }
+    const bool en = con.Language_English != 0;
+    const QString prefix = QLatin1String(form::kImagePrefix);
+    form.ui.BT_PEQ->setIcon(peq ? QIcon(prefix + form::picture("PeqOn", en)) : QIcon());
+    form.ui.BT_GEQ->setIcon(peq ? QIcon() : QIcon(prefix + form::picture("EqGrapOn", en)));
+    con.store.PEQ_Mode = peq ? 1 : 0;
+}
+
+void EqEditor::on_BT_PEQ_clicked() { applyEqMode(true); }
+
+void EqEditor::on_BT_GEQ_clicked() { applyEqMode(false); }
+
+void EqEditor::showBypass()
+{
+    const bool en = con.Language_English != 0;
+    const bool inCircuit = con.store.Param_Image.EQ_Enable(channel()) != 0;
+    form.ui.BT_EQ_BYPASS->setStyleSheet(form::imageButtonSheet(
+        QStringLiteral("BT_EQ_BYPASS"), form::picture(inCircuit ? "EqBypassNor" : "EqBypassOn", en),
+        form::picture("EqBypassEnter", en), form::picture("EqBypassOn", en)));
+}
+
+void EqEditor::on_BT_EQ_BYPASS_clicked()
+{
+    const int c = channel();
+    con.edit([&](Store &s) { s.Param_Image.EQ_Enable(c) = s.Param_Image.EQ_Enable(c) != 0 ? 0 : 1; },
+             [&](CommandSet &cmd) { cmd.CMD_EQ_BYPASS(c); });
+    showBypass();
+}
+
+// ------------------------------------------------------------ display
+
+void EqEditor::refreshBand(int b)
+{
+    Store &s = con.store;
+    s.Current_Band = uint8_t(b);
+    const int c = channel();
+    const ParamImage &img = s.Param_Image;
+    const size_t i = size_t(b);
+    const WidgetTables &t = form.tables;
+    t.Edit_EQ_Gain_Table[i]->setText(eqGainText(img.EQ_Gain(c, b)));
+    t.Edit_EQ_Freq_Table[i]->setText(freqText(img.EQ_Freq(c, b)));
+    t.Edit_EQ_Q_Table[i]->setText(qText(img.EQ_Q(c, b)));
+    refreshing_ = true;
+    setBandGain(b, img.EQ_Gain(c, b));
+    refreshing_ = false;
+    markerFreq(b);
+    markerGain(b);
+    showLed(b);
+}
+
+bool EqEditor::routeEvent(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    const auto &leds = form.tables.BT_LED_Table;
+    const auto it = std::find(leds.begin(), leds.end(), watched);
+    if (it != leds.end())
+        ledDoubleClicked(int(it - leds.begin()));
+    return false; // the LED button still sees its double click
+}

@@ -1,0 +1,85 @@
+// The 31-band equaliser of the selected channel: the frequency, Q and gain
+// fields and the gain slider of each band column, the band LEDs (double
+// click switches a band off and back on), one Q for all bands, the flat
+// reset, the PEQ/GEQ display modes and the EQ bypass.
+//
+// Every band edit ends in the band commit: copy the band to linked channels
+// (their frames leave first), recompute the channel's response, repaint the
+// graph; then the edited band's own CMD_EQ_BAND. Commands leave only while
+// the link is synchronised (ConsoleCore::edit/send).
+#pragma once
+
+#include "app/console.h"
+#include "forms/main_form.h"
+
+#include <QObject>
+
+namespace kx {
+
+class GraphView;
+
+class EqEditor : public QObject, public EventRoute
+{
+    Q_OBJECT
+
+public:
+    enum class BandField { Freq, Gain, Q };
+
+    EqEditor(Console &console, MainForm &form, QObject *parent = nullptr);
+
+    // The graph whose band markers follow the bands; set once by the window.
+    void setGraph(GraphView *graph) { graph_ = graph; }
+
+    // --- Handlers of the band columns (b = band 0..30 of Current_Channel) ---
+    void freqEntered(int b);                  // Return in Edit_EQ_Freq_(b+1)
+    void qEntered(int b);                     // Return in Edit_EQ_Q_(b+1)
+    void gainSliderChanged(int b, int value); // Slider_EQ_Gain_Bar_(b+1) changed value
+    void gainEntered(int b);                  // Return in Edit_EQ_Gain_(b+1)
+    void ledDoubleClicked(int b);             // BT_LED_(b+1): band off / back on
+    void on_Edit_Q_SetText_returnPressed();   // one Q for all bands
+    void on_BT_PEQ_clicked();
+    void on_BT_GEQ_clicked();
+    void on_BT_EQ_BYPASS_clicked();
+    void on_BT_EQ_RESET_clicked();
+
+    // --- Offered to the other editors ---
+    // Copies band b of channel c to every channel linked to c whose link
+    // covers the equaliser (Link_Mode 0 or 1), sending each copy.
+    void EQ_Band_Link_Copy(int c, int b);
+    // Link copy of (Current_Channel, Current_Band), recompute, repaint.
+    void Band_Commit();
+    // One stepped or dragged value of band b of the current channel: makes b
+    // the current band, clamps `raw` into the field's range (Hz 20..20000,
+    // gain 0..300, Q 4..100), stores it, rewrites the field, moves slider, LED
+    // and marker as the field requires, runs the band commit and sends
+    // CMD_EQ_BAND for the band. The wheel and arrow-key stepping use this.
+    void commitBandValue(int b, BandField field, int raw);
+    // CMD_EQ_BAND (c, b) of the stored band, when the link allows it.
+    void sendBand(int c, int b);
+
+    // --- Display ---
+    // Rewrites band b's three fields, slider, LED and marker from the store
+    // (the channel refresh, one band at a time). A moved slider stores and
+    // sends the shown channel's band and does nothing else.
+    void refreshBand(int b);
+    // LED icon of band b by its stored gain.
+    void showLed(int b);
+    // BT_EQ_BYPASS look of the current channel's EQ_Enable, in the interface language.
+    void showBypass();
+
+    bool routeEvent(QObject *watched, QEvent *event) override;
+
+private:
+    int channel() const { return con.store.Current_Channel; }
+    void setBandGain(int b, int raw);
+    void markerFreq(int b);
+    void markerGain(int b);
+    void applyEqMode(bool peq);
+
+    Console &con;
+    MainForm &form;
+    GraphView *graph_ = nullptr;
+    bool refreshing_ = false; // a channel refresh is moving the sliders
+};
+
+} // namespace kx
