@@ -1,0 +1,165 @@
+// Wall time of the long transfers against the simulated machine paced at the
+// link rate (115200 baud both ways), through a pseudo-terminal and
+// QSerialPort, as ratios to the floors the protocol sets:
+//  - an .ALL save reads 288 blocks, one report handled per 20 ms tick:
+//    288 ticks (5.76 s) from the menu item to the last block;
+//  - a firmware upgrade sends one 512-byte frame per acknowledgement: its
+//    floor is the wire time of the frames and their acknowledgements.
+#include "app/tarnell.h"
+#include "link/protocol.h"
+#include "resources/resources.h"
+#include "scenes/firmware_upgrade.h"
+#include "scenes/scenes.h"
+#include "sim/simulated_machine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr double kByteMs = 10 * 1000.0 / 115200.0; // 10 bits a byte
+
+// Answers file dialogs with one path and keeps every message quiet.
+class FixedFile : public kx::UiSeam
+{
+public:
+    QString path;
+    void information(const QString &, const QString &) override {}
+    QString getOpenFileName(const QString &, const QString &, const QString &) override { return path; }
+    QString getSaveFileName(const QString &, const QString &, const QString &) override { return path; }
+};
+
+bool spin(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done();
+}
+
+struct Bench {
+    kx::SimulatedMachine machine;
+    kx::Console con;
+    FixedFile ui;
+    QTemporaryDir dir;
+    std::unique_ptr<Tarnell> window;
+
+    bool start()
+    {
+        machine.setPaced(true);
+        if (!machine.start())
+            return false;
+        con.ui = &ui;
+        window = std::make_unique<Tarnell>(con);
+        const QString path = machine.slavePath();
+        window->setPortLister([path] {
+            return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
+        });
+        window->on_BT_CONNECT_clicked();
+        if (!spin([&] { return con.session.Link_State == 2 && !con.xfer.busy(); }, 20000))
+            return false;
+        QElapsedTimer quiet; // the nine name reports
+        quiet.start();
+        while (quiet.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return true;
+    }
+};
+
+void BM_AllScenesSave(benchmark::State &state)
+{
+    Bench b;
+    if (!b.start()) {
+        state.SkipWithError("no synchronised simulated machine");
+        return;
+    }
+    b.ui.path = b.dir.filePath(QStringLiteral("bench.ALL"));
+    bool complete = false;
+    QObject::connect(&b.window->link(), &kx::LinkController::sceneReadComplete, [&] { complete = true; });
+    double totalMs = 0;
+    for (auto _ : state) {
+        complete = false;
+        QElapsedTimer t;
+        t.start();
+        b.window->Sence_Sub4_Fun();
+        if (!spin([&] { return complete; }, 60000)) {
+            state.SkipWithError("read did not finish");
+            return;
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        totalMs += ms;
+        spin([&] { return !b.con.xfer.busy(); }, 5000); // the save itself, not measured
+    }
+    const double meanMs = totalMs / double(state.iterations());
+    state.counters["ms"] = meanMs;
+    state.counters["ratio_to_288_ticks"] = meanMs / (288 * 20.0);
+}
+BENCHMARK(BM_AllScenesSave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirmwareUpgrade(benchmark::State &state)
+{
+    const int size = int(state.range(0));
+    Bench b;
+    if (!b.start()) {
+        state.SkipWithError("no synchronised simulated machine");
+        return;
+    }
+    b.con.waiter.speedup = 1000; // the end sequence's waits are no part of the transfer
+    QByteArray file(size, 0);
+    for (int k = 0; k < size; ++k)
+        file[k] = char(k * 7 + (k >> 9));
+    file.replace(0, 3, "MVO");
+    b.ui.path = b.dir.filePath(QStringLiteral("bench.Kestrix"));
+    QFile f(b.ui.path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(file) != size) {
+        state.SkipWithError("cannot write the firmware file");
+        return;
+    }
+    f.close();
+
+    const int frames = (size + 511) / 512;
+    // Console frames: 6 + 516 bytes each; acknowledgements: 6 + 3 bytes for
+    // every frame but the last.
+    const double wireMs = (frames * 522.0 + (frames - 1) * 9.0) * kByteMs;
+    bool installed = false;
+    QObject::connect(&b.machine, &kx::SimulatedMachine::firmwareInstalled, [&] { installed = true; });
+    double totalMs = 0;
+    for (auto _ : state) {
+        installed = false;
+        QElapsedTimer t;
+        t.start();
+        b.window->Option_Sub5_Fun();
+        if (!spin([&] { return installed; }, 600000)) {
+            state.SkipWithError("upgrade did not finish");
+            return;
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        totalMs += ms;
+        spin([&] { return !b.con.xfer.busy(); }, 20000);
+    }
+    const double meanMs = totalMs / double(state.iterations());
+    state.counters["ms"] = meanMs;
+    state.counters["ratio_to_wire"] = meanMs / wireMs;
+}
+BENCHMARK(BM_FirmwareUpgrade)->Arg(64 * 1024)->Arg(1024 * 1024)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kxInitResources();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
