@@ -29,7 +29,8 @@ class FixedFile : public kx::UiSeam
 {
 public:
     QString path;
-    void information(const QString &, const QString &) override {}
+    QString last; // the last message, for the error of a failed run
+    void information(const QString &, const QString &text) override { last = text; }
     QString getOpenFileName(const QString &, const QString &, const QString &) override { return path; }
     QString getSaveFileName(const QString &, const QString &, const QString &) override { return path; }
 };
@@ -89,7 +90,11 @@ void BM_AllScenesSave(benchmark::State &state)
         t.start();
         b.window->Sence_Sub4_Fun();
         if (!spin([&] { return complete; }, 60000)) {
-            state.SkipWithError("read did not finish");
+            state.SkipWithError(qPrintable(QStringLiteral("read did not finish: %1 at scene %2 block %3, %4 frames")
+                                               .arg(b.ui.last)
+                                               .arg(b.con.xfer.SceneRead_Scene)
+                                               .arg(b.con.xfer.SceneRead_Block)
+                                               .arg(b.machine.receivedFrames().size())));
             return;
         }
         const double ms = t.nsecsElapsed() / 1e6;
@@ -137,7 +142,7 @@ void BM_FirmwareUpgrade(benchmark::State &state)
         t.start();
         b.window->Option_Sub5_Fun();
         if (!spin([&] { return installed; }, 600000)) {
-            state.SkipWithError("upgrade did not finish");
+            state.SkipWithError(qPrintable(QStringLiteral("upgrade did not finish: ") + b.ui.last));
             return;
         }
         const double ms = t.nsecsElapsed() / 1e6;
