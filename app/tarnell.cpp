@@ -352,6 +352,8 @@ void Tarnell::on_Edit_Password_returnPressed()
         con.notice(QStringLiteral("密码错误！"), QStringLiteral("Password error！"));
         break;
     case LinkController::PasswordCheck::ResetCode:
+        if (con.refuseWhileBusy())
+            break;
         if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config system reset？")))
             linkCtl->factoryReset();
         break;

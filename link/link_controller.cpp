@@ -418,5 +418,10 @@ void LinkController::resetSequence(int stepMs)
         emit progressChanged(k);
         con.wait_ms(stepMs);
     }
-    startReadBack();
+    // A read-back would bring back a link that went (or that the user
+    // disconnected) during the wait.
+    if (con.session.Link_State == 2 && con.writer.isOpen())
+        startReadBack();
+    else
+        emit progressShown(false);
 }
