@@ -63,7 +63,7 @@ struct Bench {
             return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
         });
         window->on_BT_CONNECT_clicked();
-        if (!spin([&] { return con.session.Link_State == 2 && !con.xfer.busy(); }, 20000))
+        if (!spin([&] { return con.session.Link_State == 2 && !con.xfer.busy(); }, 60000))
             return false;
         QElapsedTimer quiet; // the nine name reports
         quiet.start();
@@ -72,6 +72,30 @@ struct Bench {
         return true;
     }
 };
+
+// Mean wall time (ms) of the transfer `start` begins, until `done`; each run
+// ends with the console idle again. 0 after an error.
+double timeRuns(benchmark::State &state, Bench &b, const std::function<void()> &start, bool &done, int timeoutMs)
+{
+    double totalMs = 0;
+    for (auto _ : state) {
+        done = false;
+        QElapsedTimer t;
+        t.start();
+        start();
+        if (!spin([&] { return done; }, timeoutMs)) {
+            state.SkipWithError(qPrintable(QStringLiteral("transfer did not finish: %1 (%2 frames received)")
+                                               .arg(b.ui.last)
+                                               .arg(b.machine.receivedFrames().size())));
+            return 0;
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        totalMs += ms;
+        spin([&] { return !b.con.xfer.busy(); }, 20000); // the save or the end sequence, not measured
+    }
+    return totalMs / double(state.iterations());
+}
 
 void BM_AllScenesSave(benchmark::State &state)
 {
@@ -83,26 +107,9 @@ void BM_AllScenesSave(benchmark::State &state)
     b.ui.path = b.dir.filePath(QStringLiteral("bench.ALL"));
     bool complete = false;
     QObject::connect(&b.window->link(), &kx::LinkController::sceneReadComplete, [&] { complete = true; });
-    double totalMs = 0;
-    for (auto _ : state) {
-        complete = false;
-        QElapsedTimer t;
-        t.start();
-        b.window->Sence_Sub4_Fun();
-        if (!spin([&] { return complete; }, 60000)) {
-            state.SkipWithError(qPrintable(QStringLiteral("read did not finish: %1 at scene %2 block %3, %4 frames")
-                                               .arg(b.ui.last)
-                                               .arg(b.con.xfer.SceneRead_Scene)
-                                               .arg(b.con.xfer.SceneRead_Block)
-                                               .arg(b.machine.receivedFrames().size())));
-            return;
-        }
-        const double ms = t.nsecsElapsed() / 1e6;
-        state.SetIterationTime(ms / 1000.0);
-        totalMs += ms;
-        spin([&] { return !b.con.xfer.busy(); }, 5000); // the save itself, not measured
-    }
-    const double meanMs = totalMs / double(state.iterations());
+    const double meanMs = timeRuns(state, b, [&] { b.window->Sence_Sub4_Fun(); }, complete, 60000);
+    if (meanMs == 0)
+        return;
     state.counters["ms"] = meanMs;
     state.counters["ratio_to_288_ticks"] = meanMs / (288 * 20.0);
 }
@@ -135,22 +142,9 @@ void BM_FirmwareUpgrade(benchmark::State &state)
     const double wireMs = (frames * 522.0 + (frames - 1) * 9.0) * kByteMs;
     bool installed = false;
     QObject::connect(&b.machine, &kx::SimulatedMachine::firmwareInstalled, [&] { installed = true; });
-    double totalMs = 0;
-    for (auto _ : state) {
-        installed = false;
-        QElapsedTimer t;
-        t.start();
-        b.window->Option_Sub5_Fun();
-        if (!spin([&] { return installed; }, 600000)) {
-            state.SkipWithError(qPrintable(QStringLiteral("upgrade did not finish: ") + b.ui.last));
-            return;
-        }
-        const double ms = t.nsecsElapsed() / 1e6;
-        state.SetIterationTime(ms / 1000.0);
-        totalMs += ms;
-        spin([&] { return !b.con.xfer.busy(); }, 20000);
-    }
-    const double meanMs = totalMs / double(state.iterations());
+    const double meanMs = timeRuns(state, b, [&] { b.window->Option_Sub5_Fun(); }, installed, 600000);
+    if (meanMs == 0)
+        return;
     state.counters["ms"] = meanMs;
     state.counters["ratio_to_wire"] = meanMs / wireMs;
 }
