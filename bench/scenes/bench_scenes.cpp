@@ -1,6 +1,7 @@
 // Wall time of the long transfers against the simulated machine paced at the
-// link rate (115200 baud both ways), through a pseudo-terminal and
-// QSerialPort, as ratios to the floors the protocol sets:
+// link rate (115200 baud both ways; the .ALL save also unpaced, Arg 0),
+// through a pseudo-terminal and QSerialPort, as ratios to the floors the
+// protocol sets:
 //  - an .ALL save reads 288 blocks, one report handled per 20 ms tick:
 //    288 ticks (5.76 s) from the menu item to the last block;
 //  - a firmware upgrade sends one 512-byte frame per acknowledgement: its
@@ -51,9 +52,9 @@ struct Bench {
     QTemporaryDir dir;
     std::unique_ptr<Tarnell> window;
 
-    bool start()
+    bool start(bool paced = true)
     {
-        machine.setPaced(true);
+        machine.setPaced(paced);
         if (!machine.start())
             return false;
         con.ui = &ui;
@@ -100,7 +101,7 @@ double timeRuns(benchmark::State &state, Bench &b, const std::function<void()> &
 void BM_AllScenesSave(benchmark::State &state)
 {
     Bench b;
-    if (!b.start()) {
+    if (!b.start(state.range(0) != 0)) {
         state.SkipWithError("no synchronised simulated machine");
         return;
     }
@@ -113,7 +114,7 @@ void BM_AllScenesSave(benchmark::State &state)
     state.counters["ms"] = meanMs;
     state.counters["ratio_to_288_ticks"] = meanMs / (288 * 20.0);
 }
-BENCHMARK(BM_AllScenesSave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllScenesSave)->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FirmwareUpgrade(benchmark::State &state)
 {
