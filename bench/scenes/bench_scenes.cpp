@@ -63,8 +63,17 @@ struct Bench {
         window->setPortLister([path] {
             return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
         });
-        window->on_BT_CONNECT_clicked();
-        if (!spin([&] { return con.session.Link_State == 2 && !con.xfer.busy(); }, 60000))
+        // The identity is asked once and never repeated; on a loaded machine
+        // its report can be cut by a tick that parses it half-arrived, so
+        // connect again.
+        bool synchronised = false;
+        for (int attempt = 0; attempt < 4 && !synchronised; ++attempt) {
+            if (con.session.Link_State != 0)
+                window->on_BT_CONNECT_clicked();
+            window->on_BT_CONNECT_clicked();
+            synchronised = spin([&] { return con.session.Link_State == 2 && !con.xfer.busy(); }, 15000);
+        }
+        if (!synchronised)
             return false;
         QElapsedTimer quiet; // the nine name reports
         quiet.start();
