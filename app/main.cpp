@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStandardPaths>
 #include <cstdio>
 #include <memory>
 
@@ -20,6 +23,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrix Console"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIX_VERSION));
+    // Installed, the window belongs to the desktop entry of that name (the
+    // Wayland app id; docks group and label it by the entry) and shows the
+    // entry's icon from the hicolor theme. From the build tree neither exists.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.KestrixConsole"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.corvane.KestrixConsole")));
     kxRegisterFonts();
 
     QCommandLineParser options;
@@ -52,7 +60,12 @@ int main(int argc, char *argv[])
 #endif
 
     kx::Console console;
-    console.languageFile = kx::languageFilePath();
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    const kx::LanguageFiles language =
+        kx::chooseLanguageFiles(executableDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                QFileInfo(executableDir).isWritable());
+    console.languageFile = language.file;
+    console.languageFileFallback = language.fallback;
     Tarnell window(console);
     if (!forcedPort.isEmpty())
         window.setPortLister([forcedPort] { return kx::systemPorts(forcedPort); });

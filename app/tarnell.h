@@ -21,16 +21,20 @@
 #include <QSerialPort>
 #include <QWidget>
 
+class QCloseEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
+class AuxDialogs;
+class Language;
+class OptionMenu;
 class SourceButtons;
-class Scenes;
 class ChannelSelect;
 class EqEditor;
 class GraphView;
+class Scenes;
 }
 
 class Tarnell : public QWidget
@@ -55,8 +59,11 @@ public:
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
 
-    // The interface language: sets the flag and re-applies what depends on it.
+    // The interface language: sets the flag and re-applies what depends on
+    // it, without touching the language file.
     void applyLanguage(bool english);
+    kx::OptionMenu &optionMenu() { return *options; }
+    kx::AuxDialogs &dialogs() { return *auxDialogs; }
 
     // One run of the poll tick (also what the 20 ms timer runs).
     void pollTick();
@@ -81,7 +88,13 @@ public slots:
     void Display_Source();
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
+    // The Option menu's items.
     void Option_Sub3_Fun();
+    void Option_Sub6_Fun();
+    void Option_Sub7_Fun();
+    // What a click on BT_CH(ch+1) does (also the window's general refresh).
+    void selectChannel(int ch);
+    void Update_Channel_Name();
     // Scene menu and firmware upgrade (scenes/).
     void Sence_Sub1_Fun();
     void Sence_Sub2_Fun();
@@ -89,17 +102,17 @@ public slots:
     void Sence_Sub4_Fun();
     void Sence_Sub5_Fun();
     void Option_Sub5_Fun();
-    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
-    void on_BT_CH1_clicked() { selectChannel(0); }
-    void selectChannel(int ch);
-    void Update_Channel_Name();
+    // Sources/matrix dialog: a new one built from the store at each click.
+    void on_BT_SOURCE_SET_clicked();
+    // What the dialog changed: 255 the source, 0..9 that channel's role.
+    void Matrix_ChangeUpdate(uint8_t TempCH);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -121,12 +134,15 @@ private:
     // Controllers, children of the window.
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
-    kx::Scenes *scenes = nullptr;
+    kx::AuxDialogs *auxDialogs = nullptr;
+    kx::OptionMenu *options = nullptr;
+    kx::Language *language = nullptr;
     kx::GraphView *graphView = nullptr;
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;
+    kx::Scenes *scenes = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;
-    QPointer<QWidget> Matrix_Dialog; // latest sources dialog, once opened; it may delete itself
+    QPointer<QWidget> Matrix_Dialog; // the one sources dialog, once opened; deleted with the window
 };

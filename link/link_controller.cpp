@@ -2,6 +2,7 @@
 // chains, the report handlers, connect/disconnect with the identity check,
 // serial errors, the unlock code and the resets.
 #include "link/link_controller.h"
+#include "link/open_failure.h"
 
 #include <QTimerEvent>
 #include <algorithm>
@@ -334,9 +335,9 @@ void LinkController::toggleConnection()
     connect(serial, &QSerialPort::readyRead, this, &LinkController::readData, Qt::UniqueConnection);
     if (!serial->open(QIODevice::ReadWrite)) {
         // Without an open port the attempt cannot succeed (on Linux a missing
-        // permission on the device is the usual cause): say why, now.
-        emit notice(QStringLiteral("无法打开串口 %1：%2").arg(ls.Port_Name, serial->errorString()),
-                    QStringLiteral("Cannot open port %1: %2").arg(ls.Port_Name, serial->errorString()));
+        // permission on the device is the usual cause): say why, and what to do.
+        emit notice(openFailureText(serial->error(), ls.Port_Name, serial->errorString(), false),
+                    openFailureText(serial->error(), ls.Port_Name, serial->errorString(), true));
         return;
     }
 
@@ -418,8 +419,8 @@ void LinkController::resetSequence(int stepMs)
         emit progressChanged(k);
         con.wait_ms(stepMs);
     }
-    // A read-back would bring back a link that went (or that the user
-    // disconnected) during the wait.
+    // The link may have gone (or the user disconnected) during the wait: a
+    // read-back would bring it back.
     if (con.session.Link_State == 2 && con.writer.isOpen())
         startReadBack();
     else

@@ -20,6 +20,8 @@ const SourceButton kSourceButtons[kSources] = {
 SourceButtons::SourceButtons(Console &console, MainForm &mainForm, QObject *parent)
     : QObject(parent), con(console), form(mainForm)
 {
+    for (int k = 0; k < kSources; ++k)
+        connect(button(k), &QPushButton::clicked, this, [this, k] { selectSource(k); });
 }
 
 QPushButton *SourceButtons::button(int source) const
@@ -45,4 +47,14 @@ void SourceButtons::Display_Source()
         const QString on = form::picture(QString::fromLatin1(kSourceButtons[k].base) + "On", con.Language_English);
         button(k)->setIcon(k == source ? QIcon(QLatin1String(form::kImagePrefix) + on) : QIcon());
     }
+}
+
+void SourceButtons::selectSource(int source)
+{
+    if (source < 0 || source >= kSources || con.store.Param_Image.Source() == source)
+        return;
+    con.store.Param_Image.Source() = uint8_t(source);
+    Display_Source();
+    con.send([](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
+    con.xfer.Source_Refresh_Pending = 1;
 }

@@ -1,5 +1,5 @@
 // The five source buttons of the main window (HI, AUX, BT, OPT, COAX): their
-// pictures, and which one shows the current source.
+// pictures, which one shows the current source, and choosing a source.
 #pragma once
 
 #include "app/console.h"
@@ -23,6 +23,10 @@ public:
     // The current source's button carries its On icon; the others none (also
     // none at all when the stored source is out of range).
     void Display_Source();
+    // A click on the button of source 0..4: a new source is stored, shown and
+    // sent; an open sources dialog follows at its next refresh tick. The
+    // active source's button does nothing.
+    void selectSource(int source);
 
 private:
     Console &con;

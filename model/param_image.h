@@ -5,6 +5,8 @@
 // stored row by row with the last index fastest.
 #pragma once
 
+#include <QtGlobal>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -103,7 +105,11 @@ public:
     uint8_t &Firmware_Version() { return at(off::Firmware_Version); }
     uint8_t &Input_Status() { return at(off::Input_Status); }
     uint8_t &Source() { return at(off::Source); }
-    U16Ref Input_Gain(int input) { return u16(off::Input_Gain + 2 * input); }
+    U16Ref Input_Gain(int input)
+    {
+        Q_ASSERT(input >= 0 && input < kSources);
+        return u16(off::Input_Gain + 2 * input);
+    }
     U16Ref Master_Volume() { return u16(off::Master_Volume); }
     uint8_t &Output_Role(int c) { return at(off::Output_Role + c); }
     U16Ref CH_Volume(int c) { return u16(off::CH_Volume + 2 * c); }
@@ -128,8 +134,16 @@ public:
     uint8_t &LPF_Type(int c) { return at(off::LPF_Type + c); }
     U16Ref LowShift_Freq(int c) { return u16(off::LowShift_Freq + 2 * c); }
     uint8_t &LowShift_Gain(int c) { return at(off::LowShift_Gain + c); }
-    uint8_t &Mix_Matrix(int s, int i, int o) { return at(off::Mix_Matrix + (kMatrixInputs * s + i) * kChannels + o); }
-    uint8_t &Input_Phase(int s, int i) { return at(off::Input_Phase + kMatrixInputs * s + i); }
+    uint8_t &Mix_Matrix(int s, int i, int o)
+    {
+        Q_ASSERT(validPoint(s, i, o));
+        return at(off::Mix_Matrix + (kMatrixInputs * s + i) * kChannels + o);
+    }
+    uint8_t &Input_Phase(int s, int i)
+    {
+        Q_ASSERT(validPoint(s, i, 0));
+        return at(off::Input_Phase + kMatrixInputs * s + i);
+    }
     U16Ref Mix_Volume() { return u16(off::Mix_Volume); }
     uint8_t &Mix_Step() { return at(off::Mix_Step); }
     uint8_t &Input_Sensitivity(int k) { return at(off::Input_Sensitivity + k); }
@@ -161,16 +175,31 @@ public:
     uint8_t LowShift_Gain(int c) const { return bytes_[size_t(off::LowShift_Gain + c)]; }
     uint8_t Mix_Matrix(int s, int i, int o) const
     {
+        Q_ASSERT(validPoint(s, i, o));
         return bytes_[size_t(off::Mix_Matrix + (kMatrixInputs * s + i) * kChannels + o)];
     }
-    uint8_t Input_Phase(int s, int i) const { return bytes_[size_t(off::Input_Phase + kMatrixInputs * s + i)]; }
+    uint8_t Input_Phase(int s, int i) const
+    {
+        Q_ASSERT(validPoint(s, i, 0));
+        return bytes_[size_t(off::Input_Phase + kMatrixInputs * s + i)];
+    }
 
     // Sets every field to its default (fields without one are left as they are;
     // on a fresh image they stay 0).
     void loadDefaults();
 
 private:
-    uint8_t &at(int offset) { return bytes_[size_t(offset)]; }
+    // Debug builds stop on an index outside the field (a source page above 4
+    // would otherwise land in the next field).
+    static constexpr bool validPoint(int s, int i, int o)
+    {
+        return s >= 0 && s < kSources && i >= 0 && i < kMatrixInputs && o >= 0 && o < kChannels;
+    }
+    uint8_t &at(int offset)
+    {
+        Q_ASSERT(offset >= 0 && offset < kImageSize);
+        return bytes_[size_t(offset)];
+    }
     std::array<uint8_t, kImageSize> bytes_;
 };
 

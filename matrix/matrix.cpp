@@ -1,0 +1,384 @@
+// The dialog's construction, window chrome, source selection, input gains,
+// input polarity, the one-second source refresh and the field stepping.
+#include "matrix/matrix.h"
+
+#include "app/debug_trace.h"
+#include "forms/form_styles.h"
+#include "model/encodings.h"
+#include "model/typed_value.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+using namespace kx;
+using namespace kx::form;
+
+namespace {
+
+// Picture families of the source buttons, by source.
+const char *const kSourcePicture[kMatrixSources] = {"Hl", "AUX", "Bt", "Opti", "Coax"};
+// Dialog background by source.
+const char *const kSourceBackground[kMatrixSources] = {"HI_8CH", "AUX_2CH", "BT_2CH", "OP_2CH", "COAX_2CH"};
+// English three-state sheets of the source buttons: normal, hover, pressed.
+const char *const kEnglishSourceSheet[kMatrixSources][3] = {
+    {"HlNor", "HlEnter", "HlOn"},   {"AUXNor", "AUXOn", "AUXNor"},   {"BtNor", "BtOn", "BtNor"},
+    {"OptiNor", "OptiOn", "OptiNor"}, {"CoaxNor", "CoaxOn", "CoaxNor"},
+};
+
+constexpr int kOneSecond = 1000; // ms, source refresh
+
+} // namespace
+
+Matrix::Matrix(Console &console, QWidget *parent) : QDialog(parent), con(console)
+{
+    ui.setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+
+    buildRoleMenus();
+    connectWidgets();
+
+    const bool english = con.Language_English != 0;
+    showGains(true);
+
+    Menu_LanguageSet();
+    setMatrixSource(shownSourceOf(con.store.Param_Image.Source()));
+    Matrix_Bg_Change(Matrix_Source);
+    Display_Invert();
+    showMixVolumeText();
+    showMixStepText();
+    showPage(true);
+    showMixVolumeAndStep(true);
+
+    if (english) {
+        for (int s = 0; s < kMatrixSources; ++s)
+            ui.BT_INPUT[size_t(s)]->setStyleSheet(imageButtonSheet(
+                ui.BT_INPUT[size_t(s)]->objectName(), picture(kEnglishSourceSheet[s][0], true),
+                picture(kEnglishSourceSheet[s][1], true), picture(kEnglishSourceSheet[s][2], true)));
+        for (QPushButton *name : ui.BT_CH_NAME) {
+            QFont f = name->font();
+            f.setFamily(QStringLiteral("微软雅黑"));
+            f.setPointSize(8);
+            name->setFont(f);
+        }
+    }
+    Display_Source();
+
+    Channel_Name_Check();
+    Channel_Display();
+    con.xfer.Source_Refresh_Pending = 0;
+    sourceTimer = startTimer(kOneSecond, Qt::CoarseTimer);
+}
+
+Matrix::~Matrix() = default;
+
+void Matrix::connectWidgets()
+{
+    connect(ui.BT_CLOSE, &QPushButton::clicked, this, &Matrix::on_BT_CLOSE_clicked);
+    for (int s = 0; s < kMatrixSources; ++s) {
+        connect(ui.BT_INPUT[size_t(s)], &QPushButton::clicked, this, [this, s] { Source_Click_Process(s); });
+        connect(ui.Slider_InputGain[size_t(s)], &QSlider::valueChanged, this,
+                [this, s](int v) { InputGain_Slider_Process(s, v); });
+        connect(ui.Edit_InputGain[size_t(s)], &QLineEdit::returnPressed, this,
+                [this, s] { InputGain_Enter_Process(s); });
+        ui.Edit_InputGain[size_t(s)]->installEventFilter(this);
+    }
+    for (int i = 0; i < kMatrixRows; ++i)
+        connect(ui.BT_Phase[size_t(i)], &QPushButton::clicked, this, [this, i] { Phase_Click_Process(i); });
+    for (int k = 0; k < kMatrixCells; ++k) {
+        connect(ui.Edit_Mix[size_t(k)], &QLineEdit::returnPressed, this, [this, k] { Edit_EnterKey_Process(k); });
+        connect(ui.checkBox[size_t(k)], &QCheckBox::clicked, this, [this, k] { MatrixEn_Click_Process(k); });
+        connect(ui.Slider_Mix[size_t(k)], &QSlider::valueChanged, this,
+                [this, k](int v) { MatrixSlider_Process(k, v); });
+        ui.Edit_Mix[size_t(k)]->installEventFilter(this);
+    }
+    connect(ui.Slider_MixVol, &QSlider::valueChanged, this, &Matrix::on_Slider_MixVol_valueChanged);
+    connect(ui.Edit_MixVol, &QLineEdit::returnPressed, this, &Matrix::on_Edit_MixVol_returnPressed);
+    connect(ui.Slider_MixStep, &QSlider::valueChanged, this, &Matrix::on_Slider_MixStep_valueChanged);
+    ui.Edit_MixVol->installEventFilter(this);
+    ui.Edit_MixStep->installEventFilter(this);
+}
+
+void Matrix::refreshFromStore()
+{
+    showGains(false);
+    setMatrixSource(shownSourceOf(con.store.Param_Image.Source()));
+    Matrix_Bg_Change(Matrix_Source);
+    Display_Invert();
+    showPage(false);
+    showMixVolumeAndStep(false);
+    Display_Source();
+    Channel_Name_Check();
+    Channel_Display();
+}
+
+// ------------------------------------------------------------ window chrome
+
+void Matrix::on_BT_CLOSE_clicked() { close(); }
+
+void Matrix::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    dragOffset = event->globalPos() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void Matrix::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    move(event->globalPos() - dragOffset);
+    event->accept();
+}
+
+void Matrix::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != sourceTimer) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    if (con.xfer.Source_Refresh_Pending) {
+        Display_Source();
+        con.xfer.Source_Refresh_Pending = 0;
+    }
+}
+
+// ------------------------------------------------------------------ sources
+
+uint8_t Matrix::shownSourceOf(int stored) const
+{
+    // A source byte above 4 (a raw block report before its repair, a file
+    // being loaded) names no page: show HI and leave the store alone.
+    return stored >= 0 && stored < kMatrixSources ? uint8_t(stored) : 0;
+}
+
+void Matrix::setMatrixSource(uint8_t source)
+{
+    Matrix_Source = shownSourceOf(source);
+    Matrix_Row_Base = uint16_t(Matrix_Source * kMatrixRows);
+}
+
+void Matrix::Source_Click_Process(int source)
+{
+    if (source < 0 || source >= kMatrixSources)
+        return;
+    ParamImage &img = con.store.Param_Image;
+    if (img.Source() != source) {
+        img.Source() = uint8_t(source);
+        Display_Source();
+        con.send([](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
+        emit Matrix_ChangeEvent(255);
+    }
+    setMatrixSource(uint8_t(source));
+    Matrix_Bg_Change(Matrix_Source);
+    Display_Invert();
+    showPage(true);
+}
+
+void Matrix::Display_Source()
+{
+    const int source = con.store.Param_Image.Source();
+    for (int s = 0; s < kMatrixSources; ++s) {
+        const QString on = picture(QLatin1String(kSourcePicture[s]) + QStringLiteral("On"), con.Language_English);
+        ui.BT_INPUT[size_t(s)]->setIcon(s == source ? QIcon(QLatin1String(kImagePrefix) + on) : QIcon());
+    }
+}
+
+void Matrix::Matrix_Bg_Change(uint8_t Source)
+{
+    if (Source >= kMatrixSources)
+        return;
+    const QString bg = picture(kSourceBackground[Source], con.Language_English);
+    setStyleSheet(QStringLiteral("#Matrix{background-image: url(") + QLatin1String(kImagePrefix) + bg +
+                  QStringLiteral(");border: 2px solid gray;}"));
+    // Only HI has eight inputs; the two-channel pages show rows 1 and 2, and
+    // mix volume and mix step exist on the HI page alone.
+    const bool eight = Source == 0;
+    for (int r = 2; r < kMatrixRows; ++r) {
+        for (int c = 0; c < kMatrixOutputs; ++c) {
+            const size_t k = size_t(r * kMatrixOutputs + c);
+            ui.Slider_Mix[k]->setVisible(eight);
+            ui.checkBox[k]->setVisible(eight);
+            ui.Edit_Mix[k]->setVisible(eight);
+        }
+        ui.BT_Phase[size_t(r)]->setVisible(eight);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.Edit_MixVol, ui.Edit_MixStep, ui.Slider_MixVol,
+                                                       ui.Slider_MixStep})
+        w->setVisible(eight);
+}
+
+// ----------------------------------------------------------------- polarity
+
+void Matrix::Phase_Click_Process(int row)
+{
+    if (row < 0 || row >= kMatrixRows)
+        return;
+    const int page = Matrix_Source;
+    uint8_t &phase = con.store.Param_Image.Input_Phase(page, row);
+    phase = phase == 0 ? 1 : 0;
+    Display_Invert();
+    con.send([page](CommandSet &c) { c.CMD_INPUT_PHASE(page); });
+}
+
+void Matrix::Display_Invert()
+{
+    // The dialog's polarity pictures are the "_EN" ones in both languages.
+    for (int i = 0; i < kMatrixRows; ++i) {
+        const bool inverted = con.store.Param_Image.Input_Phase(Matrix_Source, i) != 0;
+        ui.BT_Phase[size_t(i)]->setStyleSheet(
+            inverted ? QStringLiteral("border-image: url(:/PNG/CHPhaseInv_EN.png);background-color: transparent;")
+                     : QStringLiteral(
+                           "border-image: url(:/PNG/CHPhaseNonInv_EN.png);background-color: transparent;"));
+    }
+}
+
+// --------------------------------------------------------------- input gain
+
+void Matrix::showGains(bool send)
+{
+    for (int s = 0; s < kMatrixSources; ++s) {
+        const int stored = con.store.Param_Image.Input_Gain(s);
+        ui.Edit_InputGain[size_t(s)]->setText(volumeText(stored));
+        QSlider *slider = ui.Slider_InputGain[size_t(s)];
+        if (send) {
+            // Moving the slider stores, shows and sends (a stored gain
+            // above +3 dB is pulled back to 630 on the way).
+            slider->setValue(stored);
+        } else {
+            const QSignalBlocker quiet(slider);
+            slider->setValue(stored);
+        }
+    }
+}
+
+void Matrix::InputGain_Slider_Process(int source, int value)
+{
+    con.store.Param_Image.Input_Gain(source) = uint16_t(value);
+    ui.Edit_InputGain[size_t(source)]->setText(volumeText(value));
+    con.send([source](CommandSet &c) { c.CMD_INPUT_GAIN(source); });
+}
+
+void Matrix::InputGain_Enter_Process(int source)
+{
+    QLineEdit *edit = ui.Edit_InputGain[size_t(source)];
+    const int stored = con.store.Param_Image.Input_Gain(source);
+    double db = 0;
+    if (!typed::decimal(edit->text(), -60.0, 3.0, &db)) {
+        edit->setText(volumeText(stored));
+        return;
+    }
+    const int raw = qBound(0, volumeFromDb(db), kInputGainMax);
+    if (raw == stored) {
+        edit->setText(volumeText(stored));
+        return;
+    }
+    driveSlider(ui.Slider_InputGain[size_t(source)], raw, [this, source](int v) { InputGain_Slider_Process(source, v); });
+}
+
+// ------------------------------------------------------------ field stepping
+
+void Matrix::driveSlider(QSlider *slider, int value, const std::function<void(int)> &handler)
+{
+    if (slider->value() != value)
+        slider->setValue(value); // its handler stores, shows and sends
+    else
+        handler(value); // the slider already stands there: it would stay silent
+}
+
+bool Matrix::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (!field)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (dy != 0)
+            stepField(field, dy > 0 ? +1 : -1);
+        return true;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            stepField(field, key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::FocusIn: {
+        const int cell = int(std::find(ui.Edit_Mix.begin(), ui.Edit_Mix.end(), field) - ui.Edit_Mix.begin());
+        if (cell >= kMatrixCells || Mix_Point_Enabled[cell / kMatrixOutputs][cell % kMatrixOutputs])
+            field->selectAll();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Matrix::stepField(QObject *field, int direction)
+{
+    ParamImage &img = con.store.Param_Image;
+    // The store is written first; the slider's handler then stores the same
+    // value again, shows it and sends it.
+    const auto moveSlider = &Matrix::driveSlider;
+
+    for (int s = 0; s < kMatrixSources; ++s) {
+        if (field != ui.Edit_InputGain[size_t(s)])
+            continue;
+        const int v = img.Input_Gain(s);
+        if ((direction > 0 && v > kInputGainMax - 1) || (direction < 0 && v < 1))
+            return;
+        img.Input_Gain(s) = uint16_t(v + direction);
+        ui.Edit_InputGain[size_t(s)]->setText(volumeText(v + direction));
+        moveSlider(ui.Slider_InputGain[size_t(s)], v + direction,
+                   [this, s](int value) { InputGain_Slider_Process(s, value); });
+        return;
+    }
+    if (field == ui.Edit_MixVol) {
+        const int v = img.Mix_Volume();
+        if ((direction > 0 && v >= kMixVolumeMax) || (direction < 0 && v <= 0))
+            return;
+        img.Mix_Volume() = uint16_t(v + direction);
+        showMixVolumeText();
+        moveSlider(ui.Slider_MixVol, v + direction, [this](int value) { on_Slider_MixVol_valueChanged(value); });
+        return;
+    }
+    if (field == ui.Edit_MixStep) {
+        const int v = img.Mix_Step();
+        if ((direction > 0 && v >= kMixStepMax) || (direction < 0 && v <= 0))
+            return;
+        img.Mix_Step() = uint8_t(v + direction);
+        showMixStepText();
+        moveSlider(ui.Slider_MixStep, v + direction, [this](int value) { on_Slider_MixStep_valueChanged(value); });
+        return;
+    }
+    const int cell = int(std::find(ui.Edit_Mix.begin(), ui.Edit_Mix.end(), field) - ui.Edit_Mix.begin());
+    if (cell >= kMatrixCells)
+        return;
+    const int row = cell / kMatrixOutputs, output = cell % kMatrixOutputs;
+    // A switched-off point keeps its off marker: stepping it would store a
+    // level while its box says off.
+    if (!Mix_Point_Enabled[row][output])
+        return;
+    uint8_t &point = img.Mix_Matrix(Matrix_Source, row, output);
+    const int v = point;
+    if (direction > 0 && v < kMixLevelMax) {
+        point = uint8_t(v + 1);
+        moveSlider(ui.Slider_Mix[size_t(cell)], v + 1, [this, cell](int value) { MatrixSlider_Process(cell, value); });
+    } else if (direction < 0 && v > 0) {
+        point = uint8_t(v - 1);
+        if (v - 1 <= kMixLevelMax)
+            moveSlider(ui.Slider_Mix[size_t(cell)], v - 1,
+                       [this, cell](int value) { MatrixSlider_Process(cell, value); });
+    }
+}
