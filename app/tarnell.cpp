@@ -242,7 +242,6 @@ void Tarnell::on_BT_CLOSE_clicked()
         QCoreApplication::exit(0);
 }
 
-
 void Tarnell::Sence_Sub1_Fun() { scenes->Sence_Sub1_Fun(); }
 void Tarnell::Sence_Sub2_Fun() { scenes->Sence_Sub2_Fun(); }
 void Tarnell::Sence_Sub3_Fun() { scenes->Sence_Sub3_Fun(); }
@@ -337,6 +336,8 @@ void Tarnell::on_Edit_Password_returnPressed()
         con.notice(QStringLiteral("密码错误！"), QStringLiteral("Password error！"));
         break;
     case LinkController::PasswordCheck::ResetCode:
+        if (con.refuseWhileBusy())
+            break;
         if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config system reset？")))
             linkCtl->factoryReset();
         break;

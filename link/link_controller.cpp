@@ -419,8 +419,9 @@ void LinkController::resetSequence(int stepMs)
         emit progressChanged(k);
         con.wait_ms(stepMs);
     }
-    // The link may have gone during the wait: no read-back into a dead port.
-    if (con.session.Link_State == 2)
+    // The link may have gone (or the user disconnected) during the wait: a
+    // read-back would bring it back.
+    if (con.session.Link_State == 2 && con.writer.isOpen())
         startReadBack();
     else
         emit progressShown(false);

@@ -439,6 +439,7 @@ void tst_Reports::passwordField()
     QFETCH(QString, message);
     QFETCH(QList<QByteArray>, sent);
     Rig r;
+    r.con.session.Link_State = 2; // the code is asked for after a read-back
     std::memcpy(r.con.session.Machine_Password, "123456", 6);
     // The unlock field is offered once the machine is read back.
     r.con.session.Link_State = 2;
@@ -471,6 +472,25 @@ void tst_Reports::systemReset()
     QCOMPARE(r.takeSent(), (QList<QByteArray>{hex("050101"), hex("06aa00")}));
     QCOMPARE(progress, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
     QCOMPARE(int(r.con.session.Link_State), 2);
+    QVERIFY(r.answers.unexpected.isEmpty());
+
+    // While another transfer runs: the refusal, nothing sent.
+    r.con.xfer.Sync_Countdown = 0;
+    r.con.xfer.Long_Job = LongJob::Upgrade;
+    r.answers.expect(QStringLiteral("Transfer in progress, please wait!"));
+    r.window->Option_Sub3_Fun();
+    QVERIFY(r.takeSent().isEmpty());
+    r.con.xfer.Long_Job = LongJob::None;
+
+    // The link goes during the timed wait: no read-back brings it back.
+    r.answers.expect(QStringLiteral("Config reset system？"));
+    r.answers.answers << QMessageBox::Yes;
+    QTimer::singleShot(20, [&] { r.window->on_BT_CONNECT_clicked(); });
+    r.window->Option_Sub3_Fun();
+    QCOMPARE(r.takeSent(), QList<QByteArray>{hex("050101")});
+    QCOMPARE(int(r.con.session.Link_State), 0);
+    QVERIFY(r.window->form()->TickBar->isHidden());
+    QVERIFY(!r.con.xfer.busy());
     QVERIFY(r.answers.unexpected.isEmpty());
 }
 

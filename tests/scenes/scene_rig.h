@@ -52,7 +52,9 @@ struct SceneRig {
         con.ui = &answers;
         con.waiter.speedup = 50;
         con.languageFile = dir.filePath(QStringLiteral("Kestrix.LG"));
-        answers.tolerated << QStringLiteral("设备联机异常");
+        // The connect check looks after 100 ms of real time; a loaded machine
+        // may answer later, which the console reports and survives.
+        answers.tolerated << QStringLiteral("设备联机异常") << QStringLiteral("Connect error！");
         if (!machine.start())
             qFatal("%s", qPrintable(machine.errorString()));
         window = std::make_unique<Tarnell>(con);

@@ -308,6 +308,46 @@ private slots:
             QCOMPARE(got.mid(k * 137 + 4, 131), one.mid(4, 131)); // payloads; sequence and sum differ
     }
 
+    // Firmware knobs: the n-th frame refused a given number of times, a slow
+    // acknowledgement that lets a resend overtake it (both answered, in
+    // order), an acknowledgement sent twice; the buffer keeps the frames.
+    void firmwareAcknowledgementKnobs()
+    {
+        ConsolePeer peer;
+        QVERIFY(peer.open());
+        peer.machine.refuseFirmwareFrame(1, 2);
+        peer.machine.setFirmwareAckDelay(2, 300);
+        peer.machine.setFirmwareAckTwice(3);
+        QByteArray data[5];
+        for (int n = 0; n < 5; ++n)
+            data[n] = QByteArray(512, char(n == 0 ? 'M' : 0x10 + n));
+        const auto frame = [&](int n) {
+            peer.cmd.CMD_FIRMWARE_FRAME(uint16_t(n), reinterpret_cast<const uint8_t *>(data[n].constData()));
+        };
+        const QByteArray ok = QByteArray::fromHex("01b001"), refused = QByteArray::fromHex("01b000");
+        frame(0);
+        QCOMPARE(peer.reports(1), QList<QByteArray>{ok});
+        frame(1);
+        QCOMPARE(peer.reports(1), QList<QByteArray>{refused});
+        frame(1);
+        QCOMPARE(peer.reports(1), QList<QByteArray>{refused});
+        frame(1);
+        QCOMPARE(peer.reports(1), QList<QByteArray>{ok});
+        frame(2);
+        QCOMPARE(peer.reportsWithin(100).size(), 0); // still on its way
+        frame(2);                                    // the resend
+        QCOMPARE(peer.reports(2, 2000), (QList<QByteArray>{ok, ok}));
+        frame(3);
+        QCOMPARE(peer.reports(2), (QList<QByteArray>{ok, ok}));
+        frame(4);
+        QCOMPARE(peer.reports(1), QList<QByteArray>{ok});
+        QCOMPARE(peer.machine.firmwareBuffer(), data[0] + data[1] + data[2] + data[3] + data[4]);
+        // A gap is refused and leaves the buffer as it was.
+        peer.cmd.CMD_FIRMWARE_FRAME(6, reinterpret_cast<const uint8_t *>(data[4].constData()));
+        QCOMPARE(peer.reports(1), QList<QByteArray>{refused});
+        QCOMPARE(peer.machine.firmwareBuffer().size(), 5 * 512);
+    }
+
     void unplug()
     {
         ConsolePeer peer;
