@@ -40,6 +40,15 @@ struct Console : ConsoleCore {
     {
         return ui->question(noticeTitle(), text(chinese, english)) == QMessageBox::Yes;
     }
+    // One transfer at a time: while one runs (xfer.busy()), shows the refusal
+    // and returns true; the caller then does nothing.
+    bool refuseWhileBusy()
+    {
+        if (!xfer.busy())
+            return false;
+        notice(QStringLiteral("正在传输数据，请稍候！"), QStringLiteral("Transfer in progress, please wait!"));
+        return true;
+    }
 
 private:
     UiSeam defaultUi;

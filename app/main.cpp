@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <cstdio>
 #include <memory>
 
@@ -20,6 +21,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kestrix Console"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIX_VERSION));
+    // Installed, the window belongs to the desktop entry of that name (the
+    // Wayland app id; docks group and label it by the entry) and shows the
+    // entry's icon from the hicolor theme. From the build tree neither exists.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.KestrixConsole"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.corvane.KestrixConsole")));
     kxRegisterFonts();
 
     QCommandLineParser options;

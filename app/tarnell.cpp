@@ -10,8 +10,11 @@
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "strip/eq_editor.h"
+#include "scenes/firmware_upgrade.h"
+#include "scenes/scenes.h"
 #include "model/encodings.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +35,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     tbl.fill(*ui);
     mf = std::make_unique<MainForm>(MainForm{*this, *ui, tbl, router});
     sources = new SourceButtons(con, *mf, this);
+    scenes = new Scenes(con, *mf, *linkCtl, this);
     connectLinkSignals();
 
     // Graph markers over the form, the EQ columns and the channel buttons.
@@ -250,6 +254,7 @@ void Tarnell::applyLanguage(bool english)
     // Group display and the link button.
     graphView->showDisplayLook();
     BT_Link_Display();
+    scenes->retranslate();
 
     Display_Source();
     // Chinese captions of the strip come with a new selection.
@@ -267,10 +272,27 @@ void Tarnell::BT_Link_Display()
                                                       picture("UniAdjLREnter"), picture("UniAdjLROn")));
 }
 
-void Tarnell::on_BT_CLOSE_clicked() { QCoreApplication::exit(0); }
+void Tarnell::on_BT_CLOSE_clicked()
+{
+    if (scenes->confirmClose())
+        QCoreApplication::exit(0);
+}
+
+
+void Tarnell::Sence_Sub1_Fun() { scenes->Sence_Sub1_Fun(); }
+void Tarnell::Sence_Sub2_Fun() { scenes->Sence_Sub2_Fun(); }
+void Tarnell::Sence_Sub3_Fun() { scenes->Sence_Sub3_Fun(); }
+void Tarnell::Sence_Sub4_Fun() { scenes->Sence_Sub4_Fun(); }
+void Tarnell::Sence_Sub5_Fun() { scenes->Sence_Sub5_Fun(); }
+void Tarnell::Option_Sub5_Fun() { scenes->firmware().Option_Sub5_Fun(); }
 
 void Tarnell::closeEvent(QCloseEvent *event)
 {
+    // A running transfer is only abandoned when the user agrees.
+    if (!scenes->confirmClose()) {
+        event->ignore();
+        return;
+    }
     // Closed by any means, the window ends the program as BT_CLOSE does;
     // an open dialog would otherwise keep the event loop running.
     delete Matrix_Dialog;
@@ -368,7 +390,7 @@ void Tarnell::on_Edit_Password_returnPressed()
 
 void Tarnell::Option_Sub3_Fun()
 {
-    if (con.session.Link_State != 2)
+    if (con.session.Link_State != 2 || con.refuseWhileBusy())
         return;
     if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config reset system？")))
         linkCtl->systemReset();

@@ -31,6 +31,7 @@ class SourceButtons;
 class ChannelSelect;
 class EqEditor;
 class GraphView;
+class Scenes;
 }
 
 class Tarnell : public QWidget
@@ -50,6 +51,7 @@ public:
     kx::EqEditor &eqEditor() { return *eq; }
     kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
+    kx::Scenes &sceneControl() { return *scenes; }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -81,10 +83,16 @@ public slots:
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
     void Option_Sub3_Fun();
-    // What a click on BT_CH1 ... BT_CH10 does (also the window's general refresh).
-    void on_BT_CH1_clicked() { selectChannel(0); }
+    // What a click on BT_CH(ch+1) does (also the window's general refresh).
     void selectChannel(int ch);
     void Update_Channel_Name();
+    // Scene menu and firmware upgrade (scenes/).
+    void Sence_Sub1_Fun();
+    void Sence_Sub2_Fun();
+    void Sence_Sub3_Fun();
+    void Sence_Sub4_Fun();
+    void Sence_Sub5_Fun();
+    void Option_Sub5_Fun();
     // Sources/matrix dialog: a new one built from the store at each click.
     void on_BT_SOURCE_SET_clicked();
     // What the dialog changed: 255 the source, 0..9 that channel's role.
@@ -120,6 +128,7 @@ private:
     kx::GraphView *graphView = nullptr;
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;
+    kx::Scenes *scenes = nullptr;
 
     int pollTimerId = 0;
     QPoint dragOffset;

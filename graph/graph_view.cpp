@@ -3,6 +3,7 @@
 #include "forms/form_styles.h"
 #include "model/captions.h"
 #include "model/encodings.h"
+#include "strip/crossover_path.h"
 #include "strip/eq_editor.h"
 
 #include <QColor>
@@ -198,17 +199,15 @@ void GraphView::Mark_Point_Update_Change(int Band)
         // height, sends and sets the LED.
         slider->setValue(gain);
     } else {
-        eq_->Band_Commit();
-        eq_->sendBand(c, b);
+        eq_->commitBand(b);
     }
     placeLabel(b);
 }
 
 void GraphView::crossoverDragged(bool high)
 {
-    Store &s = con.store;
-    const int c = s.Current_Channel;
-    ParamImage &img = s.Param_Image;
+    const int c = con.store.Current_Channel;
+    const ParamImage &img = con.store.Param_Image;
     DragPushButton *m = high ? HPF_Marker : LPF_Marker;
     const int idx = high ? kHpf : kLpf;
     // The corner lies 12 pixels left (high-pass) or right (low-pass) of the
@@ -216,22 +215,14 @@ void GraphView::crossoverDragged(bool high)
     const int corner = high ? m->x() - kCrossoverOffset : m->x() + kCrossoverOffset;
     const bool sameColumn = drag_.marker == idx && m->x() == drag_.pos.x();
     const int freq = sameColumn ? drag_.freq : ResponseMath::X_To_Freq(corner);
-    if (high) {
-        img.HPF_Freq(c) = uint16_t(freq);
-        form.ui.Edit_HPF_Freq->setText(freqText(freq));
-        con.send([&](CommandSet &cmd) { cmd.CMD_HPF(c); });
-        if (hpfLinkCopy_)
-            hpfLinkCopy_(c);
-        con.response.HPF_Response_Update(c);
-    } else {
-        img.LPF_Freq(c) = uint16_t(freq);
-        form.ui.Edit_LPF_Freq->setText(freqText(freq));
-        con.send([&](CommandSet &cmd) { cmd.CMD_LPF(c); });
-        if (lpfLinkCopy_)
-            lpfLinkCopy_(c);
-        con.response.LPF_Response_Update(c);
-    }
-    con.response.Curve_Points_Update(c);
+    (high ? form.ui.Edit_HPF_Freq : form.ui.Edit_LPF_Freq)->setText(freqText(freq));
+    if (high)
+        storeCrossover(con, c, FilterSide::High, img.HPF_Type(c), freq, img.HPF_Slope(c), img.HPF_Off(c));
+    else
+        storeCrossover(con, c, FilterSide::Low, img.LPF_Type(c), freq, img.LPF_Slope(c), img.LPF_Off(c));
+    const auto &linkCopy = high ? hpfLinkCopy_ : lpfLinkCopy_;
+    if (linkCopy)
+        linkCopy(c);
     updateGraph();
 }
 

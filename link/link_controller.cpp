@@ -2,6 +2,7 @@
 // chains, the report handlers, connect/disconnect with the identity check,
 // serial errors, the unlock code and the resets.
 #include "link/link_controller.h"
+#include "link/open_failure.h"
 
 #include <QTimerEvent>
 #include <algorithm>
@@ -73,10 +74,16 @@ void LinkController::timerEvent(QTimerEvent *event)
 void LinkController::pollTick()
 {
     Transfers &x = con.xfer;
-    if (x.LiveRead_Start_Countdown != 0 && --x.LiveRead_Start_Countdown == 0) {
-        emit progressChanged(0);
-        emit progressShown(true);
-        con.cmd.CMD_LIVE_BLOCK_READ(0);
+    if (x.LiveRead_Start_Countdown != 0) {
+        // The read after a scene save waits until no other transfer runs.
+        if (x.LiveRead_Start_Countdown > 1 || !x.busy())
+            --x.LiveRead_Start_Countdown;
+        if (x.LiveRead_Start_Countdown == 0 && con.session.Link_State == 2 && con.writer.isOpen()) {
+            emit progressChanged(0);
+            emit progressShown(true);
+            x.LiveRead_Repeats = 0;
+            con.cmd.CMD_LIVE_BLOCK_READ(0);
+        }
     }
     if (x.Freq_Step_Boost != 0)
         --x.Freq_Step_Boost;
@@ -88,13 +95,26 @@ void LinkController::pollTick()
             con.cmd.CMD_SYNC_BLOCK_READ(x.Sync_Block);
         }
     } else if (x.LiveRead_Countdown != 0) {
-        if (--x.LiveRead_Countdown == 0)
-            con.cmd.CMD_LIVE_BLOCK_READ(x.LiveRead_Block);
+        if (--x.LiveRead_Countdown == 0) {
+            if (x.LiveRead_Repeats >= Transfers::kReadRepeatLimit) {
+                giveUpRead();
+            } else {
+                ++x.LiveRead_Repeats;
+                con.cmd.CMD_LIVE_BLOCK_READ(x.LiveRead_Block);
+            }
+        }
     } else if (x.SceneRead_Countdown != 0) {
-        if (--x.SceneRead_Countdown == 0)
-            con.cmd.CMD_STORED_BLOCK_READ(x.SceneRead_Scene, x.SceneRead_Block);
+        if (--x.SceneRead_Countdown == 0) {
+            if (x.SceneRead_Repeats >= Transfers::kReadRepeatLimit) {
+                giveUpRead();
+            } else {
+                ++x.SceneRead_Repeats;
+                con.cmd.CMD_STORED_BLOCK_READ(x.SceneRead_Scene, x.SceneRead_Block);
+            }
+        }
     } else if (x.Upgrade_Countdown != 0) {
-        --x.Upgrade_Countdown;
+        if (--x.Upgrade_Countdown == 0)
+            emit upgradeResendDue();
     }
 
     if (x.Sync_Request) {
@@ -105,6 +125,17 @@ void LinkController::pollTick()
 
     if (con.rx.parseOne())
         handleReport();
+}
+
+void LinkController::giveUpRead()
+{
+    Transfers &x = con.xfer;
+    x.LiveRead_Countdown = 0;
+    x.SceneRead_Countdown = 0;
+    x.LiveRead_Repeats = 0;
+    x.SceneRead_Repeats = 0;
+    emit progressShown(false);
+    emit readFailed();
 }
 
 void LinkController::startReadBack()
@@ -171,12 +202,14 @@ void LinkController::handleReport()
         if (x.SceneRead_Countdown == 0 || scene != x.SceneRead_Scene || block != x.SceneRead_Block)
             break;
         s.Scene_Images[size_t(scene)].setBlock(block, data + 2);
+        x.SceneRead_Repeats = 0;
         emit progressChanged(int(11 * scene + 0.375 * block));
         if (scene == 8 && block == 31) {
             x.SceneRead_Countdown = 0;
             x.SceneRead_Scene = 0;
             x.SceneRead_Block = 0;
             emit progressShown(false);
+            emit sceneReadComplete();
         } else if (block == 31) {
             con.cmd.CMD_STORED_BLOCK_READ(scene + 1, 0);
         } else {
@@ -191,12 +224,14 @@ void LinkController::handleReport()
         const int block = data[0];
         if (block > 31 || x.LiveRead_Countdown == 0 || block != x.LiveRead_Block)
             break;
-        s.Param_Image.setBlock(block, data + 1);
+        x.LiveRead_Image.setBlock(block, data + 1);
+        x.LiveRead_Repeats = 0;
         emit progressChanged(3 * block + 7);
         if (block == 31) {
             x.LiveRead_Countdown = 0;
             x.LiveRead_Block = 0;
             emit progressShown(false);
+            emit liveReadComplete();
         } else {
             con.cmd.CMD_LIVE_BLOCK_READ(block + 1);
         }
@@ -214,6 +249,9 @@ void LinkController::handleReport()
             endOfReadBack();
         break;
     }
+    case FirmwareFrame:
+        emit firmwareAnswered(data[0] == 1);
+        break;
     default:
         break;
     }
@@ -274,6 +312,7 @@ void LinkController::toggleConnection()
     LinkSession &ls = con.session;
     if (ls.Link_State != 0) {
         ls.Link_State = 0;
+        stopTransfers();
         emit connectLookChanged(DisconnectedByUser);
         return;
     }
@@ -296,9 +335,9 @@ void LinkController::toggleConnection()
     connect(serial, &QSerialPort::readyRead, this, &LinkController::readData, Qt::UniqueConnection);
     if (!serial->open(QIODevice::ReadWrite)) {
         // Without an open port the attempt cannot succeed (on Linux a missing
-        // permission on the device is the usual cause): say why, now.
-        emit notice(QStringLiteral("无法打开串口 %1：%2").arg(ls.Port_Name, serial->errorString()),
-                    QStringLiteral("Cannot open port %1: %2").arg(ls.Port_Name, serial->errorString()));
+        // permission on the device is the usual cause): say why, and what to do.
+        emit notice(openFailureText(serial->error(), ls.Port_Name, serial->errorString(), false),
+                    openFailureText(serial->error(), ls.Port_Name, serial->errorString(), true));
         return;
     }
 
@@ -316,10 +355,29 @@ void LinkController::handleSerialError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError)
         return;
     emit connectLookChanged(AfterError);
+    const bool reported = stopTransfers();
     if (con.session.Link_State == 2) {
         con.session.Link_State = 0;
-        emit notice(QStringLiteral("设备断开！"), QStringLiteral("Disconnect！"));
+        // A running load, save or upgrade says itself that it failed: one
+        // notice, not two.
+        if (!reported)
+            emit notice(QStringLiteral("设备断开！"), QStringLiteral("Disconnect！"));
     }
+}
+
+bool LinkController::stopTransfers()
+{
+    Transfers &x = con.xfer;
+    const bool reading = x.LiveRead_Countdown != 0 || x.SceneRead_Countdown != 0;
+    const LongJob job = x.Long_Job;
+    const bool wasBusy = x.busy();
+    x.stopChains();
+    if (wasBusy)
+        emit progressShown(false);
+    if (reading)
+        emit readFailed();
+    emit linkLost();
+    return reading || job == LongJob::SceneLoad || job == LongJob::AllLoad || job == LongJob::Upgrade;
 }
 
 LinkController::PasswordCheck LinkController::checkPassword(const QByteArray &typed)
@@ -348,6 +406,13 @@ void LinkController::systemReset()
 
 void LinkController::resetSequence(int stepMs)
 {
+    // The reset owns the link for its timed progress; its read-back then
+    // keeps the console busy until it ends.
+    struct Owner {
+        Transfers &x;
+        ~Owner() { x.Long_Job = LongJob::None; }
+    } owner{con.xfer};
+    con.xfer.Long_Job = LongJob::Reset;
     emit progressChanged(1);
     emit progressShown(true);
     for (int k = 1; k <= 7; ++k) {

@@ -72,6 +72,20 @@ signals:
     // transfers that wait for other codes (firmware acknowledgements) watch
     // this.
     void reportHandled(const QByteArray &payload);
+    // The live read's 32 blocks arrived; they are in xfer.LiveRead_Image.
+    void liveReadComplete();
+    // The stored-scene read's 288 blocks arrived; they are in Scene_Images.
+    void sceneReadComplete();
+    // A live or stored-scene read stopped unfinished: one request went
+    // unanswered through all its repeats, or the link went.
+    void readFailed();
+    // Report 0xB0: the machine accepted (true) or refused the firmware frame.
+    void firmwareAnswered(bool accepted);
+    // Upgrade_Countdown ran out: the current firmware frame is due again.
+    void upgradeResendDue();
+    // The port failed or the user disconnected: every chain has stopped and
+    // the long transfers stop at their next check.
+    void linkLost();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -81,6 +95,12 @@ private:
     void handleIdentity(const uint8_t *data, int length);
     void endOfReadBack();
     void resetSequence(int stepMs);
+    // Stops every chain after the port failed or the user disconnected;
+    // true when a transfer that reports its own failure was running.
+    bool stopTransfers();
+    // A live or stored-scene read whose request went unanswered through all
+    // its repeats: the chain stops and says so.
+    void giveUpRead();
 
     ConsoleCore &con;
     QSerialPort *serial = nullptr;

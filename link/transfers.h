@@ -1,10 +1,25 @@
-// State of the request chains run from the poll tick. Counts are in poll
-// ticks of 20 ms; a countdown of 0 means that chain is idle.
+// State of the request chains run from the poll tick, and the one busy state
+// of the long transfers. Counts are in poll ticks of 20 ms; a countdown of 0
+// means that chain is idle.
 #pragma once
+
+#include "model/param_image.h"
 
 #include <cstdint>
 
 namespace kx {
+
+// The long sequence that owns the link, besides the read chains that the
+// countdowns show.
+enum class LongJob : uint8_t {
+    None,
+    SceneLoad,   // .SCE blocks going out, then the wait for the read-back
+    AllLoad,     // .ALL blocks going out
+    Upgrade,     // firmware frames going out
+    Reset,       // system or factory reset with its timed progress
+    FileSave,    // a read chain ended; its file dialog and save are running
+    Settling,    // a transfer finished; the machine settles before the read-back
+};
 
 struct Transfers {
     uint8_t Sync_Request = 0;       // 1: start a read-back at the next tick
@@ -20,6 +35,37 @@ struct Transfers {
     uint8_t Freq_Step_Boost = 0;     // accelerator of the frequency step buttons
     uint8_t English_Reapply = 0;     // apply English once more at the first tick
     uint8_t Source_Refresh_Pending = 0; // a source report arrived; the Matrix dialog shows it
+
+    // Repeats of the current request of the live and stored-scene reads; a
+    // chain gives up after kReadRepeatLimit repeats of one request.
+    static constexpr int kReadRepeatLimit = 10;
+    uint8_t LiveRead_Repeats = 0;
+    uint8_t SceneRead_Repeats = 0;
+    // The live read collects the machine's blocks here, never in Param_Image,
+    // so an edit made while it runs is not undone; the file is written from it.
+    ParamImage LiveRead_Image;
+
+    LongJob Long_Job = LongJob::None;
+
+    // One transfer at a time: true while a read-back, a live or stored-scene
+    // read, a load, an upgrade, a reset or the save that ends a read runs.
+    bool busy() const
+    {
+        return Long_Job != LongJob::None || Sync_Request != 0 || Sync_Countdown != 0 ||
+               LiveRead_Countdown != 0 || SceneRead_Countdown != 0 || Upgrade_Countdown != 0;
+    }
+    // The link went: every chain stops where it is.
+    void stopChains()
+    {
+        Sync_Request = 0;
+        Sync_Countdown = 0;
+        LiveRead_Countdown = 0;
+        LiveRead_Start_Countdown = 0;
+        SceneRead_Countdown = 0;
+        Upgrade_Countdown = 0;
+        LiveRead_Repeats = 0;
+        SceneRead_Repeats = 0;
+    }
 };
 
 } // namespace kx

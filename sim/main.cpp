@@ -47,11 +47,13 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrix-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRIX_VERSION));
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral(
         "Simulated Kestrix machine on a pseudo-terminal. Prints the port path to open at 115200 8N1."));
     cli.addHelpOption();
+    cli.addVersionOption();
     const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Share of reports lost, 0..1."),
                                   QStringLiteral("rate"), QStringLiteral("0"));
     const QCommandLineOption corrupt(QStringLiteral("corrupt"),

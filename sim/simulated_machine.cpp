@@ -150,6 +150,9 @@ void SimulatedMachine::setCorruptRate(double rate) { corruptRate_ = qBound(0.0, 
 void SimulatedMachine::setReplyDelayMs(int ms) { replyDelayMs_ = qMax(0, ms); }
 void SimulatedMachine::setPaced(bool paced) { link_->setPaced(paced); }
 void SimulatedMachine::setFirmwareRefusals(int count) { fwRefusals_ = count < 0 ? -1 : count; }
+void SimulatedMachine::refuseFirmwareFrame(int frame, int times) { fwRefuseFrame_[frame] = qMax(0, times); }
+void SimulatedMachine::setFirmwareAckDelay(int frame, int ms) { fwSlowFrame_[frame] = qMax(0, ms); }
+void SimulatedMachine::setFirmwareAckTwice(int frame) { fwTwiceFrame_ = frame; }
 
 void SimulatedMachine::setFailureMode(FailureMode mode)
 {
@@ -523,7 +526,10 @@ void SimulatedMachine::handleFirmware(const QByteArray &p)
     // before it is a repeat whose acknowledgement was lost. A gap is refused.
     const bool accept = (frame == 0 || frame == fwNextFrame_ || frame == fwNextFrame_ - 1) &&
                         (frame + 2) * kFirmwareChunk <= kFirmwareMax;
-    if (!accept) {
+    const int refuse = fwRefuseFrame_.value(frame);
+    if (!accept || refuse > 0) {
+        if (refuse > 0)
+            fwRefuseFrame_[frame] = refuse - 1;
         report(QByteArray::fromHex("01b000"));
         return;
     }
@@ -532,7 +538,8 @@ void SimulatedMachine::handleFirmware(const QByteArray &p)
     fwBuffer_.truncate(frame * kFirmwareChunk);
     fwBuffer_.append(data);
     fwNextFrame_ = frame + 1;
-    report(QByteArray::fromHex("01b001"));
+    const int delay = fwSlowFrame_.take(frame);
+    report(QByteArray::fromHex("01b001"), frame == fwTwiceFrame_ ? 2 : 1, delay > 0 ? delay : -1);
 }
 
 bool SimulatedMachine::handleRead(const QByteArray &p)
@@ -613,8 +620,10 @@ bool SimulatedMachine::chance(double rate)
     return double(rng_()) < rate * 4294967296.0;
 }
 
-void SimulatedMachine::report(const QByteArray &payload, int copies)
+void SimulatedMachine::report(const QByteArray &payload, int copies, int delayMs)
 {
+    if (delayMs < 0)
+        delayMs = replyDelayMs_;
     if (!isPlugged())
         return;
     QByteArray frame = sim::buildReport(txSequence_++, payload);
@@ -643,13 +652,13 @@ void SimulatedMachine::report(const QByteArray &payload, int copies)
     }
     if (out.isEmpty())
         return;
-    if (replyDelayMs_ == 0 && delayed_.empty()) {
+    if (delayMs == 0 && delayed_.empty()) {
         link_->send(out);
         return;
     }
-    delayed_.push_back({clock_.nsecsElapsed() + qint64(replyDelayMs_) * 1000000, out});
+    delayed_.push_back({clock_.nsecsElapsed() + qint64(delayMs) * 1000000, out});
     if (!delayTimer_.isActive())
-        delayTimer_.start(replyDelayMs_);
+        delayTimer_.start(delayMs);
 }
 
 void SimulatedMachine::flushDelayed()

@@ -119,6 +119,14 @@ public:
     // Refuse the next `count` firmware frames (answer 01 B0 00), or all of
     // them with -1. 0 accepts.
     void setFirmwareRefusals(int count);
+    // Refuse the first `times` copies of firmware frame `frame` (01 B0 00).
+    void refuseFirmwareFrame(int frame, int times = 1);
+    // Answer the first copy of firmware frame `frame` `ms` late (a slow
+    // machine: the console's 600 ms resend then puts a second copy in flight,
+    // and both are acknowledged).
+    void setFirmwareAckDelay(int frame, int ms);
+    // Send the acknowledgement of every copy of firmware frame `frame` twice.
+    void setFirmwareAckTwice(int frame);
 
     // --- Identity ---
     void setDeviceName(const QByteArray &name);   // up to 16 bytes; default "Kestrix"
@@ -138,6 +146,8 @@ public:
     void setSceneName(int index, const QByteArray &name);
     // The firmware installed by the last complete transfer; empty if none.
     QByteArray installedFirmware() const { return installedFirmware_; }
+    // Frames of the transfer in progress, 512 bytes each, in order.
+    QByteArray firmwareBuffer() const { return fwBuffer_; }
 
     // --- Traffic ---
     // Unasked reports of what the machine's own controls changed: source
@@ -166,7 +176,8 @@ private:
     bool handleRead(const QByteArray &p);
     void handleFirmware(const QByteArray &p);
     void answerBlock(uint8_t code, int scene, int block);
-    void report(const QByteArray &payload, int copies = 1);
+    // delayMs < 0: the machine's usual reply delay.
+    void report(const QByteArray &payload, int copies = 1, int delayMs = -1);
     void flushDelayed();
     bool chance(double rate);
     void loadDemoState();
@@ -186,6 +197,9 @@ private:
     int fwNextFrame_ = 0;     // number of the frame expected next
     int fwRefusals_ = 0;      // -1: refuse all
     QByteArray installedFirmware_;
+    QHash<int, int> fwRefuseFrame_; // frame -> copies still to refuse
+    QHash<int, int> fwSlowFrame_;   // frame -> delay of its first acknowledgement (ms)
+    int fwTwiceFrame_ = -1;
 
     uint8_t txSequence_ = 0;
     std::mt19937 rng_;

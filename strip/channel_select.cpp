@@ -63,9 +63,13 @@ void ChannelSelect::select(int ch)
     if (ch < 0 || ch >= kChannels)
         return;
     con.store.Current_Channel = uint8_t(ch);
-    for (int k = 0; k < kChannels; ++k)
-        form.tables.BT_CH_Table[size_t(k)]->setStyleSheet(k == ch ? BT_CH_Style_On()[size_t(k)]
-                                                                  : BT_CH_Style_Nor()[size_t(k)]);
+    for (int k = 0; k < kChannels; ++k) {
+        // Restyling re-polishes a button: only the two that change.
+        QPushButton *button = form.tables.BT_CH_Table[size_t(k)];
+        const QString &sheet = k == ch ? BT_CH_Style_On()[size_t(k)] : BT_CH_Style_Nor()[size_t(k)];
+        if (button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
+    }
     emit linkDisplayWanted();
     // The bypass button shows the selected channel's EQ state.
     eq.showBypass();

@@ -16,12 +16,17 @@
 using namespace kx;
 
 namespace {
-const QString kLedNor = QStringLiteral(":/PNG/LedNor.png");
-const QString kLedOn = QStringLiteral(":/PNG/LedOn.png");
+// Restyling re-polishes the widget: only when the sheet changes.
+void setSheet(QWidget *w, const QString &sheet)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
 } // namespace
 
 EqEditor::EqEditor(Console &console, MainForm &mainForm, QObject *parent)
-    : QObject(parent), con(console), form(mainForm)
+    : QObject(parent), con(console), form(mainForm), ledNor_(QStringLiteral(":/PNG/LedNor.png")),
+      ledOn_(QStringLiteral(":/PNG/LedOn.png"))
 {
     const WidgetTables &t = form.tables;
     for (int b = 0; b < kBands; ++b) {
@@ -31,7 +36,7 @@ EqEditor::EqEditor(Console &console, MainForm &mainForm, QObject *parent)
         connect(t.Edit_EQ_Gain_Table[i], &QLineEdit::returnPressed, this, [this, b] { gainEntered(b); });
         connect(t.Slider_EQ_Gain_Bar_Table[i], &QSlider::valueChanged, this,
                 [this, b](int value) { gainSliderChanged(b, value); });
-        t.BT_LED_Table[i]->setIcon(QIcon(kLedNor));
+        t.BT_LED_Table[i]->setIcon(ledIcon(false));
         form.events.route(t.BT_LED_Table[i], this);
     }
     Ui::Tarnell &ui = form.ui;
@@ -73,6 +78,20 @@ void EqEditor::Band_Commit()
         graph_->updateGraph();
 }
 
+void EqEditor::commitBand(int b)
+{
+    const int c = channel();
+    con.store.Current_Band = uint8_t(b);
+    EQ_Band_Link_Copy(c, b);
+    // The band's own frame follows its linked copies at once; the display
+    // work comes after, so the machine hears of the edit first.
+    sendBand(c, b);
+    con.response.EQ_Response_Update(c);
+    con.response.Curve_Points_Update(c);
+    if (graph_)
+        graph_->updateGraph();
+}
+
 void EqEditor::sendBand(int c, int b)
 {
     con.send([&](CommandSet &cmd) { cmd.CMD_EQ_BAND(c, b); });
@@ -92,8 +111,10 @@ void EqEditor::markerGain(int b)
 
 void EqEditor::showLed(int b)
 {
-    const bool flat = con.store.Param_Image.EQ_Gain(channel(), b) == kEqGainFlat;
-    form.tables.BT_LED_Table[size_t(b)]->setIcon(QIcon(flat ? kLedNor : kLedOn));
+    const bool lit = con.store.Param_Image.EQ_Gain(channel(), b) != kEqGainFlat;
+    QPushButton *led = form.tables.BT_LED_Table[size_t(b)];
+    if (led->icon().cacheKey() != ledIcon(lit).cacheKey())
+        led->setIcon(ledIcon(lit));
 }
 
 // Gain through the slider, as every gain edit goes: a changed value runs the
@@ -118,24 +139,21 @@ void EqEditor::commitBandValue(int b, BandField field, int raw)
     case BandField::Freq:
         img.EQ_Freq(c, b) = uint16_t(std::clamp(raw, kFreqMin, kFreqMax));
         form.tables.Edit_EQ_Freq_Table[i]->setText(freqText(img.EQ_Freq(c, b)));
-        Band_Commit();
+        commitBand(b);
         markerFreq(b);
-        sendBand(c, b);
         break;
     case BandField::Gain:
         img.EQ_Gain(c, b) = uint16_t(std::clamp(raw, 0, kEqGainMax));
         setBandGain(b, img.EQ_Gain(c, b));
         form.tables.Edit_EQ_Gain_Table[i]->setText(eqGainText(img.EQ_Gain(c, b)));
-        Band_Commit();
+        commitBand(b);
         markerGain(b);
-        sendBand(c, b);
         showLed(b);
         break;
     case BandField::Q:
         img.EQ_Q(c, b) = uint8_t(std::clamp(raw, kQMin, kQMax));
         form.tables.Edit_EQ_Q_Table[i]->setText(qText(img.EQ_Q(c, b)));
-        Band_Commit();
-        sendBand(c, b);
+        commitBand(b);
         break;
     }
 }
@@ -152,9 +170,8 @@ void EqEditor::freqEntered(int b)
     }
     // An accepted text stays as typed ("020" keeps its zero).
     con.store.Param_Image.EQ_Freq(c, b) = uint16_t(hz);
-    Band_Commit();
+    commitBand(b);
     markerFreq(b);
-    sendBand(c, b);
 }
 
 void EqEditor::qEntered(int b)
@@ -168,8 +185,7 @@ void EqEditor::qEntered(int b)
         return;
     }
     con.store.Param_Image.EQ_Q(c, b) = uint8_t(std::clamp(typed::tenths(q), kQMin, kQMax));
-    Band_Commit();
-    sendBand(c, b);
+    commitBand(b);
 }
 
 void EqEditor::gainSliderChanged(int b, int value)
@@ -181,10 +197,11 @@ void EqEditor::gainSliderChanged(int b, int value)
     form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(raw));
     // A channel refresh moving the sliders rewrites its own band only: no
     // link copy and no recompute per band (the refresh recomputes once).
-    if (!refreshing_)
-        Band_Commit();
+    if (refreshing_)
+        sendBand(c, b);
+    else
+        commitBand(b);
     markerGain(b);
-    sendBand(c, b);
     showLed(b);
 }
 
@@ -201,9 +218,8 @@ void EqEditor::gainEntered(int b)
     const int raw = std::clamp(typed::tenths(db, kEqGainFlat), 0, kEqGainMax);
     con.store.Param_Image.EQ_Gain(c, b) = uint16_t(raw);
     setBandGain(b, raw);
-    Band_Commit();
+    commitBand(b);
     markerGain(b);
-    sendBand(c, b);
     showLed(b);
 }
 
@@ -217,18 +233,17 @@ void EqEditor::ledDoubleClicked(int b)
     if (img.EQ_Gain(c, b) == kEqGainFlat) {
         if (s.EQ_Saved_Gain[c][b] == kEqGainFlat)
             return;
-        led->setIcon(QIcon(kLedOn));
+        led->setIcon(ledIcon(true));
         img.EQ_Gain(c, b) = uint16_t(std::min<int>(s.EQ_Saved_Gain[c][b], kEqGainMax));
     } else {
-        led->setIcon(QIcon(kLedNor));
+        led->setIcon(ledIcon(false));
         s.EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);
         img.EQ_Gain(c, b) = kEqGainFlat;
     }
     setBandGain(b, img.EQ_Gain(c, b));
     form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(img.EQ_Gain(c, b)));
-    Band_Commit();
+    commitBand(b);
     markerGain(b);
-    sendBand(c, b);
 }
 
 void EqEditor::on_Edit_Q_SetText_returnPressed()
@@ -245,8 +260,7 @@ void EqEditor::on_Edit_Q_SetText_returnPressed()
         con.store.Current_Band = uint8_t(b);
         con.store.Param_Image.EQ_Q(c, b) = uint8_t(r);
         form.tables.Edit_EQ_Q_Table[size_t(b)]->setText(qText(r));
-        Band_Commit();
-        sendBand(c, b);
+        commitBand(b);
     }
     con.store.Current_Band = 0;
 }
@@ -287,7 +301,7 @@ void EqEditor::showBypass()
 {
     const bool en = con.Language_English != 0;
     const bool inCircuit = con.store.Param_Image.EQ_Enable(channel()) != 0;
-    form.ui.BT_EQ_BYPASS->setStyleSheet(form::imageButtonSheet(
+    setSheet(form.ui.BT_EQ_BYPASS, form::imageButtonSheet(
         QStringLiteral("BT_EQ_BYPASS"), form::picture(inCircuit ? "EqBypassNor" : "EqBypassOn", en),
         form::picture("EqBypassEnter", en), form::picture("EqBypassOn", en)));
 }

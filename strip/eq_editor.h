@@ -12,6 +12,7 @@
 #include "app/console.h"
 #include "forms/main_form.h"
 
+#include <QIcon>
 #include <QObject>
 
 namespace kx {
@@ -48,6 +49,10 @@ public:
     void EQ_Band_Link_Copy(int c, int b);
     // Link copy of (Current_Channel, Current_Band), recompute, repaint.
     void Band_Commit();
+    // The band commit of band b with the band's own CMD_EQ_BAND, the tail of
+    // every band edit: link copies (their frames first), the band's frame,
+    // then recompute and repaint.
+    void commitBand(int b);
     // One stepped or dragged value of band b of the current channel: makes b
     // the current band, clamps `raw` into the field's range (Hz 20..20000,
     // gain 0..300, Q 4..100), stores it, rewrites the field, moves slider, LED
@@ -80,6 +85,9 @@ private:
     MainForm &form;
     GraphView *graph_ = nullptr;
     bool refreshing_ = false; // a channel refresh is moving the sliders
+    // LED icons, made once: a refresh sets 31 of them.
+    QIcon ledNor_, ledOn_;
+    const QIcon &ledIcon(bool lit) const { return lit ? ledOn_ : ledNor_; }
 };
 
 } // namespace kx

@@ -236,6 +236,7 @@ void tst_Reports::storedSceneChain()
 void tst_Reports::liveReadChain()
 {
     Rig r;
+    r.con.session.Link_State = 2;
     r.con.xfer.LiveRead_Start_Countdown = 3;
     r.window->pollTick();
     r.window->pollTick();
@@ -249,7 +250,7 @@ void tst_Reports::liveReadChain()
     const ParamImage before = r.con.store.Param_Image;
     r.feed(reportFrame(hex("4105") + QByteArray(128, 0x55)));
     QVERIFY(r.takeSent().isEmpty());
-    QVERIFY(r.con.store.Param_Image == before);
+    QVERIFY(r.con.xfer.LiveRead_Image == ParamImage());
 
     ParamImage image;
     for (int k = 0; k < kImageSize; ++k)
@@ -264,8 +265,11 @@ void tst_Reports::liveReadChain()
     QVERIFY(r.takeSent().isEmpty());
     QCOMPARE(int(r.con.xfer.LiveRead_Countdown), 0);
     QVERIFY(r.window->form()->TickBar->isHidden());
-    QVERIFY(r.con.store.Param_Image == image);
-    QCOMPARE(int(r.con.session.Link_State), 0); // a live read is no read-back
+    // The blocks go to the live read's own buffer; Param_Image, which the
+    // editors may have changed meanwhile, is left alone.
+    QVERIFY(r.con.xfer.LiveRead_Image == image);
+    QVERIFY(r.con.store.Param_Image == before);
+    QCOMPARE(int(r.con.session.Link_State), 2); // a live read is no read-back
 }
 
 // Only the first running countdown is served in a tick: read-back, then

@@ -107,6 +107,8 @@ const std::vector<PictureRow> &pictureTable();
 std::vector<Picture> expandTable(const std::vector<PictureRow> &rows);
 
 QImage render(const Picture &pic, const Typefaces &faces);
+// The application icon, size x size pixels (icon.cpp).
+QImage renderAppIcon(int size, const Typefaces &faces);
 
 // Painters of single controls (controls.cpp) and of backgrounds (backgrounds.cpp).
 void paintControl(Ctx &c, const Picture &pic);

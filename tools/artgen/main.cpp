@@ -1,9 +1,12 @@
 // kx-artgen --out DIR --qtconf FILE
+// kx-artgen --icons DIR --icon-name NAME
 //
 // Draws every picture of picture_table.cpp into DIR/PNG/<name>.png and writes
 // DIR/kestrix_art.qrc, which lists them under ":/PNG/" and FILE as
-// ":/qt/etc/qt.conf". Runs at build time on the offscreen platform; the output
-// depends only on this program and the installed fonts.
+// ":/qt/etc/qt.conf". With --icons it draws the application icon instead, as
+// DIR/hicolor/<n>x<n>/apps/NAME.png for each size of kIconSizes. Runs at build
+// time on the offscreen platform; the output depends only on this program and
+// the installed fonts.
 #include "tools/artgen/art.h"
 #include "tools/artgen/painting.h"
 
@@ -39,6 +42,33 @@ QImage render(const Picture &pic, const Typefaces &faces)
 
 namespace
 {
+
+// The sizes the desktop menus and software centres ask the hicolor theme for.
+constexpr int kIconSizes[] = {48, 128, 256};
+
+bool writeImage(const QImage &img, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !img.save(&file, "PNG") || !file.commit()) {
+        std::fprintf(stderr, "kx-artgen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+int writeIcons(const QDir &out, const QString &name, const artgen::Typefaces &faces)
+{
+    for (int size : kIconSizes) {
+        const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        if (!out.mkpath(folder)) {
+            std::fprintf(stderr, "kx-artgen: cannot create %s/%s\n", qPrintable(out.path()), qPrintable(folder));
+            return 1;
+        }
+        if (!writeImage(artgen::renderAppIcon(size, faces), out.filePath(folder + QLatin1Char('/') + name + ".png")))
+            return 1;
+    }
+    return 0;
+}
 
 QString firstInstalled(const QStringList &installed, const QStringList &candidates)
 {
@@ -98,9 +128,23 @@ int main(int argc, char *argv[])
                                        QStringLiteral("DIR"));
     const QCommandLineOption confOption(QStringLiteral("qtconf"), QStringLiteral("qt.conf to bundle."),
                                         QStringLiteral("FILE"));
-    args.addOption(outOption);
-    args.addOption(confOption);
+    const QCommandLineOption iconsOption(QStringLiteral("icons"),
+                                         QStringLiteral("Draw the application icon into DIR/hicolor instead."),
+                                         QStringLiteral("DIR"));
+    const QCommandLineOption iconNameOption(QStringLiteral("icon-name"), QStringLiteral("File name of the icon."),
+                                            QStringLiteral("NAME"));
+    args.addOptions({outOption, confOption, iconsOption, iconNameOption});
     args.process(app);
+    if (args.isSet(iconsOption)) {
+        const QString name = args.value(iconNameOption);
+        if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
+            std::fprintf(stderr, "kx-artgen: --icons needs --icon-name with a plain file name\n");
+            return 2;
+        }
+        artgen::Typefaces faces;
+        if (!pickTypefaces(faces)) return 1;
+        return writeIcons(QDir(args.value(iconsOption)), name, faces);
+    }
     if (!args.isSet(outOption) || !args.isSet(confOption)) {
         std::fprintf(stderr, "kx-artgen: --out and --qtconf are required\n");
         return 2;
@@ -128,13 +172,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         seen.insert(pic.name);
-        const QImage img = artgen::render(pic, faces);
-        const QString path = out.filePath(QStringLiteral("PNG/%1.png").arg(pic.name));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !img.save(&file, "PNG") || !file.commit()) {
-            std::fprintf(stderr, "kx-artgen: cannot write %s\n", qPrintable(path));
+        if (!writeImage(artgen::render(pic, faces), out.filePath(QStringLiteral("PNG/%1.png").arg(pic.name))))
             return 1;
-        }
     }
 
     QSaveFile qrc(out.filePath(QStringLiteral("kestrix_art.qrc")));

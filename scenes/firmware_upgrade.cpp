@@ -1,0 +1,193 @@
+// Firmware upgrade: file check, frames with counted acknowledgements, bounded
+// resends, the end sequence and the read-back.
+#include "scenes/firmware_upgrade.h"
+
+#include "forms/main_form.h"
+#include "link/link_controller.h"
+#include "scenes/transfer_job.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+using namespace kx;
+
+FirmwareUpgrade::FirmwareUpgrade(Console &console, MainForm &mainForm, LinkController &linkCtl, QObject *parent)
+    : QObject(parent), con(console), form(mainForm), link(linkCtl)
+{
+    connect(&link, &LinkController::firmwareAnswered, this, &FirmwareUpgrade::onAnswer);
+    connect(&link, &LinkController::upgradeResendDue, this, &FirmwareUpgrade::onResendDue);
+    connect(&link, &LinkController::linkLost, this, [this] {
+        aborted = true;
+        if (phase_ == Phase::Sending)
+            fail();
+    });
+}
+
+bool FirmwareUpgrade::alive() const { return linkAlive(con, aborted); }
+
+void FirmwareUpgrade::Option_Sub5_Fun()
+{
+    if (!requireLink(con) || con.refuseWhileBusy())
+        return;
+    if (!UpgradeFileOpen())
+        return;
+    // The file dialog's own event loop ran: look again.
+    if (!requireLink(con) || con.refuseWhileBusy())
+        return;
+    aborted = quietAbort = false;
+    con.xfer.Long_Job = LongJob::Upgrade;
+    con.Editors_Held = true;
+    phase_ = Phase::Sending;
+    Upgrade_Frame = 0;
+    inFlight = sends = 0;
+    accepted = false;
+    form.ui.TickBar->setValue(1);
+    form.ui.TickBar->setVisible(true);
+    Upgrade_Process(0);
+}
+
+bool FirmwareUpgrade::UpgradeFileOpen()
+{
+    const QString path = con.ui->getOpenFileName(QStringLiteral("加载机器升级固件"), QDir::currentPath(),
+                                                 QStringLiteral("升级固件(*.Kestrix)"));
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    // Refused before anything is read into the transfer.
+    if (size > kMaxFileSize) {
+        con.notice(QStringLiteral("升级固件过大！"), QStringLiteral("Firmware file too large!"));
+        return false;
+    }
+    // Read once; the signature is checked on the bytes that will be sent.
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (size < 3 || !bytes.startsWith("MVO")) {
+        con.ui->information(QStringLiteral("提示"), QStringLiteral("升级固件不匹配！"));
+        return false;
+    }
+    if (bytes.size() != size) {
+        con.notice(QStringLiteral("升级固件读取不正确！"), QStringLiteral("Firmware error！"));
+        return false;
+    }
+    Upgrade_Size = uint32_t(size);
+    Upgrade_Image = bytes;
+    // Bytes beyond the end of the file are 0xFF, up to the end of the last frame.
+    Upgrade_Image.append(QByteArray(frameCount() * kFrameBytes - bytes.size(), char(0xFF)));
+    return true;
+}
+
+int FirmwareUpgrade::frameCount() const { return int((Upgrade_Size + kFrameBytes - 1) / kFrameBytes); }
+
+void FirmwareUpgrade::Upgrade_Process(uint16_t Frame)
+{
+    if (!alive())
+        return fail();
+    if (Frame >= frameCount())
+        return fail(); // never reached: the last frame ends the sending
+    // Before the frame goes, so the read-back's 7 is never overwritten.
+    form.ui.TickBar->setValue(std::min(int(Frame * 0.25), 100));
+    const auto *data = reinterpret_cast<const uint8_t *>(Upgrade_Image.constData()) + kFrameBytes * Frame;
+    if (uint32_t(kFrameBytes) * (Frame + 1u) < Upgrade_Size) {
+        con.cmd.CMD_FIRMWARE_FRAME(Frame, data);
+        ++inFlight;
+        ++sends;
+        con.xfer.Upgrade_Countdown = kResendTicks;
+        return;
+    }
+    con.cmd.CMD_FIRMWARE_FRAME(proto::kLastFirmwareFrame, data);
+    con.xfer.Upgrade_Countdown = 0;
+    phase_ = Phase::Ending;
+    form.ui.TickBar->setVisible(false);
+    // The waits and the message run after the tick that took the last
+    // acknowledgement has returned.
+    QMetaObject::invokeMethod(this, &FirmwareUpgrade::finishAfterLastFrame, Qt::QueuedConnection);
+}
+
+void FirmwareUpgrade::onAnswer(bool acceptedNow)
+{
+    if (phase_ != Phase::Sending)
+        return; // idle, or after the last frame: not an answer to anything sent
+    if (inFlight > 0)
+        --inFlight;
+    accepted = accepted || acceptedNow;
+    if (inFlight > 0)
+        return; // another copy is still on its way; its answer counts too
+    if (accepted)
+        advance();
+    else
+        resend();
+}
+
+void FirmwareUpgrade::onResendDue()
+{
+    if (phase_ != Phase::Sending)
+        return;
+    // 600 ms since the last copy: the copies still unanswered have timed out.
+    if (accepted)
+        advance();
+    else
+        resend();
+}
+
+void FirmwareUpgrade::resend()
+{
+    if (sends >= kMaxSends)
+        return fail();
+    Upgrade_Process(Upgrade_Frame);
+}
+
+void FirmwareUpgrade::advance()
+{
+    ++Upgrade_Frame;
+    inFlight = sends = 0;
+    accepted = false;
+    Upgrade_Process(Upgrade_Frame);
+}
+
+void FirmwareUpgrade::fail()
+{
+    phase_ = Phase::Idle;
+    con.xfer.Upgrade_Countdown = 0;
+    con.xfer.Long_Job = LongJob::None;
+    con.Editors_Held = false;
+    form.ui.TickBar->setVisible(false);
+    emit finished(false);
+    if (!quietAbort)
+        QMetaObject::invokeMethod(
+            this, [this] { con.notice(QStringLiteral("固件升级失败！"), QStringLiteral("Firmware upgrade failed!")); },
+            Qt::QueuedConnection);
+}
+
+void FirmwareUpgrade::finishAfterLastFrame()
+{
+    if (phase_ != Phase::Ending)
+        return;
+    con.wait_ms(1000);
+    if (!alive())
+        return fail();
+    con.xfer.Long_Job = LongJob::Settling;
+    con.Editors_Held = false;
+    con.notice(QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!"),
+               QStringLiteral("Upgrade success,please wait system update(5s)!"));
+    emit finished(true);
+    con.wait_ms(5000);
+    phase_ = Phase::Idle;
+    con.xfer.Long_Job = LongJob::None;
+    if (alive()) {
+        form.ui.TickBar->setValue(7);
+        form.ui.TickBar->setVisible(true);
+        link.startReadBack();
+    }
+}
+
+void FirmwareUpgrade::abort()
+{
+    aborted = true;
+    quietAbort = true;
+    if (phase_ == Phase::Sending)
+        fail();
+}
