@@ -209,19 +209,24 @@ void Matrix::Matrix_Bg_Change(uint8_t Source)
         setStyleSheet(sheet);
     // Only HI has eight inputs; the two-channel pages show rows 1 and 2, and
     // mix volume and mix step exist on the HI page alone.
+    // (Only widgets whose state changes are touched: showing one polishes it.)
     const bool eight = Source == 0;
+    const auto show = [eight](QWidget *w) {
+        if (w->isHidden() == eight)
+            w->setVisible(eight);
+    };
     for (int r = 2; r < kMatrixRows; ++r) {
         for (int c = 0; c < kMatrixOutputs; ++c) {
             const size_t k = size_t(r * kMatrixOutputs + c);
-            ui.Slider_Mix[k]->setVisible(eight);
-            ui.checkBox[k]->setVisible(eight);
-            ui.Edit_Mix[k]->setVisible(eight);
+            show(ui.Slider_Mix[k]);
+            show(ui.checkBox[k]);
+            show(ui.Edit_Mix[k]);
         }
-        ui.BT_Phase[size_t(r)]->setVisible(eight);
+        show(ui.BT_Phase[size_t(r)]);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{ui.Edit_MixVol, ui.Edit_MixStep, ui.Slider_MixVol,
                                                        ui.Slider_MixStep})
-        w->setVisible(eight);
+        show(w);
 }
 
 // ----------------------------------------------------------------- polarity
