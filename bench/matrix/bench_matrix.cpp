@@ -3,12 +3,12 @@
 // a ratio to one 60 Hz frame, and one matrix slider move (store, text, frame
 // written) as a ratio to that command's wire time.
 #include "app/console.h"
+#include "bench/support/null_device.h"
+#include "bench/support/widget_bench_main.h"
 #include "matrix/matrix.h"
-#include "resources/resources.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QIODevice>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -18,16 +18,7 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // CMD_MATRIX_POINT: 6-byte payload, 12 bytes on the wire, 10 bits a byte at 115200 baud.
 constexpr double kPointWireUs = 12 * 10 * 1e6 / 115200.0;
 
-// Takes every frame and forgets it, as a serial port with room would.
-class NullDevice : public QIODevice
-{
-public:
-    NullDevice() { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 len) override { return len; }
-};
+using kx::bench::NullDevice;
 
 // A synchronised console with a filled store: each input on its own output
 // pair, gains and mix settings away from the sliders' start, so opening moves
@@ -115,13 +106,4 @@ BENCHMARK(BM_MatrixSliderMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kxInitResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KX_WIDGET_BENCHMARK_MAIN()
