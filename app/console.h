@@ -23,6 +23,9 @@ struct Console : ConsoleCore {
     // user picks a language). Empty: none, Chinese. The process entry points
     // it beside the executable; every test points it at a file of its own.
     QString languageFile;
+    // Read at start instead when languageFile does not exist (an installed
+    // program keeps the user's choice elsewhere); never written.
+    QString languageFileFallback;
 
     // Message boxes and file dialogs go through here.
     UiSeam *ui = &defaultUi;

@@ -1,11 +1,30 @@
 #include "app/language_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace kx {
 
-QString languageFilePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/Kestrix.LG"); }
+namespace {
+const QString kFileName = QStringLiteral("Kestrix.LG");
+}
+
+QString languageFilePath() { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + kFileName; }
+
+LanguageFiles chooseLanguageFiles(const QString &executableDir, const QString &configDir,
+                                  bool executableDirWritable)
+{
+    const QString beside = QDir(executableDir).filePath(kFileName);
+    const QString config = QDir(configDir).filePath(kFileName);
+    if (QFileInfo::exists(config))
+        return {config, beside};
+    if (executableDirWritable)
+        return {beside, QString()};
+    return {config, beside};
+}
 
 bool languageFileSelectsEnglish(const QString &path)
 {
@@ -20,6 +39,22 @@ bool languageFileSelectsEnglish(const QString &path)
         if (c != kLanguageEnglishByte)
             return false;
     return true;
+}
+
+bool writeLanguageFile(const QString &path, bool english)
+{
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes(kLanguageFileSize, english ? kLanguageEnglishByte : kLanguageChineseByte);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
 }
 
 } // namespace kx

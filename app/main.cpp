@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <cstdio>
 #include <memory>
 
@@ -58,7 +60,12 @@ int main(int argc, char *argv[])
 #endif
 
     kx::Console console;
-    console.languageFile = kx::languageFilePath();
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    const kx::LanguageFiles language =
+        kx::chooseLanguageFiles(executableDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                QFileInfo(executableDir).isWritable());
+    console.languageFile = language.file;
+    console.languageFileFallback = language.fallback;
     Tarnell window(console);
     if (!forcedPort.isEmpty())
         window.setPortLister([forcedPort] { return kx::systemPorts(forcedPort); });

@@ -3,7 +3,9 @@
 // dispatch, and the language.
 #include "app/tarnell.h"
 
-#include "app/language_file.h"
+#include "app/language.h"
+#include "app/option_menu.h"
+#include "dialogs/aux_dialogs.h"
 #include "forms/form_styles.h"
 #include "graph/graph_view.h"
 #include "matrix/matrix.h"
@@ -36,6 +38,13 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     mf = std::make_unique<MainForm>(MainForm{*this, *ui, tbl, router});
     sources = new SourceButtons(con, *mf, this);
     scenes = new Scenes(con, *mf, *linkCtl, this);
+    auxDialogs = new AuxDialogs(con, *mf, this);
+    options = new OptionMenu(con, *mf, *linkCtl, this);
+    language = new Language(con, *mf, *sources, *options, this);
+    connect(options, &OptionMenu::aboutWanted, auxDialogs, &AuxDialogs::openAbout);
+    connect(options, &OptionMenu::sensitivityWanted, auxDialogs, &AuxDialogs::openSensitivity);
+    connect(options, &OptionMenu::firmwareUpgradeWanted, this, &Tarnell::Option_Sub5_Fun);
+    connect(options, &OptionMenu::languageWanted, language, &Language::choose);
     connectLinkSignals();
 
     // Graph markers over the form, the EQ columns and the channel buttons.
@@ -46,10 +55,27 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
 
-    for (int b = 0; b < kBands; ++b) {
-        tbl.BT_LED_Table[size_t(b)]->setIcon(QIcon(QStringLiteral(":/PNG/LedNor.png")));
+    // What the controllers re-render at a language switch, in order.
+    language->addStep([this] {
+        setConnectLook(con.session.Link_State == 2 ? LinkController::Synchronised
+                                                   : LinkController::DisconnectedByUser);
+    });
+    language->addStep([this] {
+        eq->showBypass();
+        graphView->showDisplayLook();
+        BT_Link_Display();
+        scenes->retranslate();
+    });
+    language->addStep([this] {
+        // Chinese: the channel is selected again; English: its captions only.
+        if (con.Language_English)
+            channelSel->Channel_Refresh(con.store.Current_Channel);
+        channelSel->languageApplied(con.Language_English != 0);
+    });
+
+    // Band number labels; the LEDs get their icons from the EQ editor.
+    for (int b = 0; b < kBands; ++b)
         tbl.Edit_Label_Table[size_t(b)]->setText(QString::number(b + 1));
-    }
 
     showMasterMute(false);
     eq->on_BT_PEQ_clicked();
@@ -81,9 +107,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     con.store.resetSceneNames();
 
     // The language chosen last time.
-    const bool english = !con.languageFile.isEmpty() && languageFileSelectsEnglish(con.languageFile);
-    applyLanguage(english);
-    con.xfer.English_Reapply = english ? 1 : 0;
+    language->applyAtStart();
 
     ui->Edit_Password->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), this));
 
@@ -189,78 +213,7 @@ void Tarnell::paintEvent(QPaintEvent *)
     graphView->paint(painter);
 }
 
-void Tarnell::applyLanguage(bool english)
-{
-    con.Language_English = english ? 1 : 0;
-
-    // Window background. The form's one-rule sheet paints over the palette,
-    // so it follows the language too.
-    const QString bg = english ? QStringLiteral("MainBackGround_EN.png") : QStringLiteral("MainBackGround.png");
-    // Sheet first, and polished now: polishing for a sheet resets the
-    // palette, also when it happens later at the first show.
-    setStyleSheet(QStringLiteral("#Tarnell{background-image: url(%1%2);}").arg(QLatin1String(form::kImagePrefix), bg));
-    ensurePolished();
-    QPalette pal = palette();
-    pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QLatin1String(form::kImagePrefix) + bg)));
-    setPalette(pal);
-
-    // Fonts of the crossover type captions.
-    for (QPushButton *b : {ui->BT_HPF_TYPE, ui->BT_LPF_TYPE}) {
-        QFont f = b->font();
-        f.setFamily(QStringLiteral("微软雅黑"));
-        f.setPointSize(english ? 9 : 10);
-        b->setFont(f);
-    }
-
-    // Image buttons with lettering: normal, hover and pressed pictures.
-    struct ImageButton {
-        QPushButton *button;
-        const char *normal, *hover, *pressed;
-    };
-    const ImageButton buttons[] = {
-        {english ? nullptr : ui->BT_CH1, "CH1Nor", "CH1Enter", "CH1On"},
-        {ui->BT_SENCE, "MenuSceneNor", "MenuSceneOn", "MenuSceneNor"},
-        {ui->BT_OPTION, "MenuOptiNor", "MenuOptiOn", "MenuOptiNor"},
-        {ui->BT_CAR_MAP, "AllocMapNor", "AllocMapEnter", "AllocMapOn"},
-        {ui->BT_CONNECT, "Disconnect", "ConnectNor", "ConnectOn"},
-        {ui->BT_SOURCE_SET, "SourceSetNor", "SourceSetEnter", "SourceSetOn"},
-        {ui->BT_PEQ, "PeqNor", "PeqEnter", "PeqOn"},
-        {ui->BT_GEQ, "EqGrapNor", "EqGrapEnter", "EqGrapOn"},
-    };
-    sources->giveNormalLook(true);
-    for (const ImageButton &b : buttons) {
-        if (!b.button)
-            continue;
-        // The channel-1 pictures carry no lettering: no English variant.
-        const bool lettered = b.button != ui->BT_CH1;
-        const auto pic = [&](const char *base) {
-            return lettered ? picture(QLatin1String(base)) : QLatin1String(base) + QStringLiteral(".png");
-        };
-        QString sheet = form::imageButtonSheet(b.button->objectName(), pic(b.normal), pic(b.hover), pic(b.pressed));
-        if (b.button == ui->BT_SENCE || b.button == ui->BT_OPTION)
-            sheet += form::menuIndicatorNoneRule();
-        b.button->setStyleSheet(sheet);
-    }
-
-    // EQ display mode icons.
-    const bool peq = con.store.PEQ_Mode != 0;
-    ui->BT_PEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "PeqOn" : "PeqNor")));
-    ui->BT_GEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "EqGrapNor" : "EqGrapOn")));
-
-    // Bypass by the current channel's EQ state, and the reset button.
-    eq->showBypass();
-    ui->BT_EQ_RESET->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_RESET"), picture("EqResetNor"),
-                                                          picture("EqResetEnter"), picture("EqResetOn")));
-    // Group display and the link button.
-    graphView->showDisplayLook();
-    BT_Link_Display();
-    scenes->retranslate();
-
-    Display_Source();
-    // Chinese captions of the strip come with a new selection.
-    if (!english)
-        channelSel->select(con.store.Current_Channel);
-}
+void Tarnell::applyLanguage(bool english) { language->apply(english); }
 
 void Tarnell::BT_Link_Display()
 {
@@ -388,10 +341,6 @@ void Tarnell::on_Edit_Password_returnPressed()
     }
 }
 
-void Tarnell::Option_Sub3_Fun()
-{
-    if (con.session.Link_State != 2 || con.refuseWhileBusy())
-        return;
-    if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config reset system？")))
-        linkCtl->systemReset();
-}
+void Tarnell::Option_Sub3_Fun() { options->Option_Sub3_Fun(); }
+void Tarnell::Option_Sub6_Fun() { options->Option_Sub6_Fun(); }
+void Tarnell::Option_Sub7_Fun() { options->Option_Sub7_Fun(); }

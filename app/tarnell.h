@@ -27,6 +27,9 @@ class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
+class AuxDialogs;
+class Language;
+class OptionMenu;
 class SourceButtons;
 class ChannelSelect;
 class EqEditor;
@@ -56,8 +59,11 @@ public:
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
 
-    // The interface language: sets the flag and re-applies what depends on it.
+    // The interface language: sets the flag and re-applies what depends on
+    // it, without touching the language file.
     void applyLanguage(bool english);
+    kx::OptionMenu &optionMenu() { return *options; }
+    kx::AuxDialogs &dialogs() { return *auxDialogs; }
 
     // One run of the poll tick (also what the 20 ms timer runs).
     void pollTick();
@@ -82,7 +88,10 @@ public slots:
     void Display_Source();
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
+    // The Option menu's items.
     void Option_Sub3_Fun();
+    void Option_Sub6_Fun();
+    void Option_Sub7_Fun();
     // What a click on BT_CH(ch+1) does (also the window's general refresh).
     void selectChannel(int ch);
     void Update_Channel_Name();
@@ -125,6 +134,9 @@ private:
     // Controllers, children of the window.
     kx::LinkController *linkCtl = nullptr;
     kx::SourceButtons *sources = nullptr;
+    kx::AuxDialogs *auxDialogs = nullptr;
+    kx::OptionMenu *options = nullptr;
+    kx::Language *language = nullptr;
     kx::GraphView *graphView = nullptr;
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;

@@ -4,6 +4,8 @@
 // adds its step here as it is built.
 #include "app/tarnell.h"
 
+#include "app/option_menu.h"
+#include "dialogs/aux_dialogs.h"
 #include "forms/form_styles.h"
 #include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
@@ -35,6 +37,8 @@ void Tarnell::Update_All_State()
         tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(delayText(img.CH_Delay(c), s.Delay_Unit_Cm));
     }
+    options->showStoredMarks();
+    auxDialogs->showStored();
 
     // An open sources dialog shows the new image; it sends nothing.
     if (auto *matrix = qobject_cast<Matrix *>(Matrix_Dialog.data()))

@@ -301,6 +301,7 @@ bool GraphView::routeEvent(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: // the second press of a double click
         pressMarker(idx, static_cast<QMouseEvent *>(event));
         return true;
     case QEvent::MouseMove: {

@@ -29,6 +29,13 @@ uint32_t FramePacer::targetOf(const uint8_t *payload, int length)
     return t;
 }
 
+bool FramePacer::paced(const uint8_t *payload, int length)
+{
+    if (length < 3 || payload[0] != proto::kWrite)
+        return false;
+    return payload[1] == proto::EqBand || payload[1] == proto::Hpf || payload[1] == proto::Lpf;
+}
+
 bool FramePacer::lineBusy() const
 {
     const QIODevice *d = writer_.device();
@@ -43,7 +50,7 @@ void FramePacer::account(int payloadLength)
 
 bool FramePacer::holds(const uint8_t *payload, int length)
 {
-    if (!active_ || (held_.empty() && !lineBusy())) {
+    if (!active_ || !paced(payload, length) || (held_.empty() && !lineBusy())) {
         account(length);
         return false;
     }

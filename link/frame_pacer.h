@@ -10,6 +10,8 @@
 // EQ bands, band) replaces the held one in its place, so held frames keep
 // their order. The held frames leave together once the line is free, and
 // finish() writes them at once: the released marker's value always goes.
+// Only the frames a drag produces are paced (EQ band, high-pass, low-pass);
+// every other frame goes at once.
 #pragma once
 
 #include "link/frame_codec.h"
@@ -49,6 +51,7 @@ private:
         QByteArray payload;
     };
     static uint32_t targetOf(const uint8_t *payload, int length);
+    static bool paced(const uint8_t *payload, int length);
     bool lineBusy() const;
     void account(int payloadLength);
     void writeHeld();

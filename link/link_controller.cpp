@@ -419,5 +419,9 @@ void LinkController::resetSequence(int stepMs)
         emit progressChanged(k);
         con.wait_ms(stepMs);
     }
-    startReadBack();
+    // The link may have gone during the wait: no read-back into a dead port.
+    if (con.session.Link_State == 2)
+        startReadBack();
+    else
+        emit progressShown(false);
 }

@@ -84,7 +84,6 @@ void ChannelSelect::Channel_Refresh(int ch)
     s.Current_Band = 0;
     s.Current_Channel = uint8_t(ch);
     const ParamImage &img = s.Param_Image;
-    const bool en = con.Language_English != 0;
     Ui::Tarnell &ui = form.ui;
 
     form.tables.Edit_CHVol_Table[size_t(ch)]->setText(volumeText(img.CH_Volume(ch)));
@@ -95,10 +94,7 @@ void ChannelSelect::Channel_Refresh(int ch)
     ui.Edit_LowShift_Gain->setText(shelfGainText(img.LowShift_Gain(ch)));
     ui.Edit_HPF_Freq->setText(freqText(img.HPF_Freq(ch)));
     ui.Edit_LPF_Freq->setText(freqText(img.LPF_Freq(ch)));
-    ui.BT_HPF_TYPE->setText(filterTypeName(img.HPF_Type(ch), en));
-    ui.BT_LPF_TYPE->setText(filterTypeName(img.LPF_Type(ch), en));
-    ui.BT_HPF_SLOPE->setText(slopeCaption(img.HPF_Off(ch), img.HPF_Slope(ch), en));
-    ui.BT_LPF_SLOPE->setText(slopeCaption(img.LPF_Off(ch), img.LPF_Slope(ch), en));
+    showCrossoverCaptions();
 
     // Also places the crossover markers and lines.
     con.response.HPF_Response_Update(ch);
@@ -112,6 +108,26 @@ void ChannelSelect::Channel_Refresh(int ch)
     if (graph.Show_Group)
         graph.recomputeGroup(ch);
     graph.updateGraph();
+}
+
+void ChannelSelect::showCrossoverCaptions()
+{
+    const int ch = con.store.Current_Channel;
+    const ParamImage &img = con.store.Param_Image;
+    const bool en = con.Language_English != 0;
+    Ui::Tarnell &ui = form.ui;
+    ui.BT_HPF_TYPE->setText(filterTypeName(img.HPF_Type(ch), en));
+    ui.BT_LPF_TYPE->setText(filterTypeName(img.LPF_Type(ch), en));
+    ui.BT_HPF_SLOPE->setText(slopeCaption(img.HPF_Off(ch), img.HPF_Slope(ch), en));
+    ui.BT_LPF_SLOPE->setText(slopeCaption(img.LPF_Off(ch), img.LPF_Slope(ch), en));
+}
+
+void ChannelSelect::languageApplied(bool english)
+{
+    if (!english)
+        select(con.store.Current_Channel);
+    Update_Channel_Name();
+    showCrossoverCaptions();
 }
 
 void ChannelSelect::Update_Channel_Name()

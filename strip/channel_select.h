@@ -41,6 +41,11 @@ public:
     // stored as 28 (off) first.
     void Update_Channel_Name();
     void Channel_Display() { Update_Channel_Name(); }
+    // Type and slope captions of the current channel's crossovers.
+    void showCrossoverCaptions();
+    // After a language switch: Chinese selects the current channel again,
+    // English rewrites the names and the crossover captions.
+    void languageApplied(bool english);
 
     QPushButton *nameButton(int ch) const;
 

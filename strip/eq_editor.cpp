@@ -324,9 +324,14 @@ void EqEditor::refreshBand(int b)
     const ParamImage &img = s.Param_Image;
     const size_t i = size_t(b);
     const WidgetTables &t = form.tables;
-    t.Edit_EQ_Gain_Table[i]->setText(eqGainText(img.EQ_Gain(c, b)));
-    t.Edit_EQ_Freq_Table[i]->setText(freqText(img.EQ_Freq(c, b)));
-    t.Edit_EQ_Q_Table[i]->setText(qText(img.EQ_Q(c, b)));
+    // Unchanged texts are left alone: a rewrite repaints the field.
+    const auto show = [](QLineEdit *f, const QString &text) {
+        if (f->text() != text)
+            f->setText(text);
+    };
+    show(t.Edit_EQ_Gain_Table[i], eqGainText(img.EQ_Gain(c, b)));
+    show(t.Edit_EQ_Freq_Table[i], freqText(img.EQ_Freq(c, b)));
+    show(t.Edit_EQ_Q_Table[i], qText(img.EQ_Q(c, b)));
     refreshing_ = true;
     setBandGain(b, img.EQ_Gain(c, b));
     refreshing_ = false;

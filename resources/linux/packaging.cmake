@@ -81,9 +81,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRIX_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The long description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Kestrix Console is the desktop program with which a car-audio installer tunes
+    "Kestrix Console is the desktop program with which a car-audio installer tunes
 a Kestrix ten-output digital signal processor over its CH340 USB serial
 adapter: sources, mix matrix, 31-band EQ, crossovers, level, delay, phase and
 scenes, in Chinese or English. A built-in simulated machine (kestrix-console

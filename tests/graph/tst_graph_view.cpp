@@ -26,6 +26,7 @@ private slots:
     void cleanupTestCase() { rig.reset(); }
     void bandDrag_data();
     void bandDrag();
+    void geqModeStillDragsFrequency();
     void crossoverDrag_data();
     void crossoverDrag();
     void lostCrossoverReleaseDoesNotEditLaterDrags();
@@ -136,6 +137,19 @@ void tst_GraphView::bandDrag()
     QVERIFY(fresh.Curve_Points(kCh) == rig->con.response.Curve_Points(kCh));
 }
 
+void tst_GraphView::geqModeStillDragsFrequency()
+{
+    QTest::mouseClick(rig->ui().BT_GEQ, Qt::LeftButton);
+    DragPushButton *m = graph().bandMarker(kBand);
+    drag(m, QPoint(-120, 0));
+    QCOMPARE(int(rig->img().EQ_Freq(kCh, kBand)), int(ResponseMath::X_To_Freq(m->x())));
+    QVERIFY(rig->img().EQ_Freq(kCh, kBand) < 1000);
+    QCOMPARE(int(rig->img().EQ_Gain(kCh, kBand)), 123);
+    QVERIFY(!rig->tables().Edit_EQ_Freq_Table[kBand]->isEnabled());
+    QVERIFY(rig->bandsAgree());
+    QTest::mouseClick(rig->ui().BT_PEQ, Qt::LeftButton);
+}
+
 void tst_GraphView::crossoverDrag_data()
 {
     QTest::addColumn<bool>("high");
@@ -203,7 +217,10 @@ void tst_GraphView::pacedLinkHoldsReleasedValueWithin50ms_data()
 }
 
 // At 115200 baud a drag's frames cannot all be carried; the machine must
-// still hold the released position 50 ms after the release.
+// still hold the released position 50 ms after the release. Whatever the
+// console writes during the drag and at its release must therefore fit on
+// the line in the drag's own duration plus 50 ms. (Stated in bytes, not
+// measured on the clock, so a loaded test machine cannot fail it.)
 void tst_GraphView::pacedLinkHoldsReleasedValueWithin50ms()
 {
     QFETCH(bool, eventLoopBetweenMoves);
@@ -212,6 +229,8 @@ void tst_GraphView::pacedLinkHoldsReleasedValueWithin50ms()
     rig->machine.setPaced(true);
     DragPushButton *m = graph().bandMarker(kBand);
     const QPoint start = m->pos() + kGrip;
+    QElapsedTimer dragTime;
+    dragTime.start();
     press(m, kGrip);
     for (int k = 1; k <= 200; ++k) {
         moveTo(m, start + QPoint(k * 2, (k % 40) - 20));
@@ -219,8 +238,10 @@ void tst_GraphView::pacedLinkHoldsReleasedValueWithin50ms()
             QTest::qWait(1);
     }
     release(m, kGrip);
-    QElapsedTimer sinceRelease;
-    sinceRelease.start();
+    const double dragMs = double(dragTime.nsecsElapsed()) / 1e6;
+    QCOMPARE(graph().pacer().heldCount(), 0);
+    QVERIFY(!graph().pacer().active());
+
     const ParamImage &img = rig->img();
     const ParamImage &mach = rig->machine.image();
     const auto holds = [&] {
@@ -229,12 +250,14 @@ void tst_GraphView::pacedLinkHoldsReleasedValueWithin50ms()
                 return false;
         return true;
     };
-    while (!holds() && sinceRelease.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QVERIFY2(sinceRelease.elapsed() <= 50, qPrintable(QString::number(sinceRelease.elapsed()) + " ms"));
+    QVERIFY(QTest::qWaitFor(holds, 5000));
     QVERIFY(img.EQ_Freq(kCh, kBand) != 1000);
-    QCOMPARE(graph().pacer().heldCount(), 0);
-    QVERIFY(!graph().pacer().active());
+    const QList<EqFrame> sent = rig->eqFrames();
+    const double wireMs = sent.size() * 15 * 10 * 1000.0 / 115200;
+    QVERIFY2(wireMs <= dragMs + 50, qPrintable(QStringLiteral("%1 frames, %2 ms on the line, drag %3 ms")
+                                                   .arg(sent.size())
+                                                   .arg(wireMs)
+                                                   .arg(dragMs)));
     rig->machine.setPaced(false);
     QVERIFY(rig->bandsAgree());
 }

@@ -83,12 +83,15 @@ void tst_FramePacer::latestPerTargetReplacesInPlace()
     send(w, eq(1, 5, 105)); // another band is another target
     send(w, hpf(1, 10));
     send(w, hpf(1, 11));
-    QCOMPARE(port.payloads, QList<QByteArray>{eq(1, 4, 100)});
+    // Frames no drag produces are never held (a block request here).
+    const QByteArray request = QByteArray::fromHex("06aa05");
+    send(w, request);
+    QCOMPARE(port.payloads, (QList<QByteArray>{eq(1, 4, 100), request}));
     QCOMPARE(pacer.heldCount(), 4);
     const uint8_t seqBefore = w.Tx_Sequence;
     pacer.finish();
     QCOMPARE(port.payloads,
-             (QList<QByteArray>{eq(1, 4, 100), eq(3, 4, 103), eq(1, 4, 104), eq(1, 5, 105), hpf(1, 11)}));
+             (QList<QByteArray>{eq(1, 4, 100), request, eq(3, 4, 103), eq(1, 4, 104), eq(1, 5, 105), hpf(1, 11)}));
     QCOMPARE(int(uint8_t(w.Tx_Sequence - seqBefore)), 4);
     QVERIFY(!pacer.active());
     // After the drag nothing is held any more.

@@ -440,6 +440,8 @@ void tst_Reports::passwordField()
     QFETCH(QList<QByteArray>, sent);
     Rig r;
     std::memcpy(r.con.session.Machine_Password, "123456", 6);
+    // The unlock field is offered once the machine is read back.
+    r.con.session.Link_State = 2;
     if (!message.isEmpty())
         r.answers.expect(message);
     if (answer)

@@ -200,6 +200,13 @@ if [ -f "$rule" ]; then
     grep -Eq "$match" "$rule" && pass "rule tags the CH340 (1a86:7523) uaccess" || fail "rule tags the CH340 uaccess"
     [[ "${rule_name%%-*}" -lt 73 ]] && pass "rule runs before 73-seat-late.rules" ||
         fail "rule runs before 73-seat-late.rules"
+    # The console's permission message and the man page send the installer
+    # to the rule where the package puts it.
+    grep -aqF "/usr/lib/udev/rules.d/$rule_name" "$bin/kestrix-console" &&
+        pass "the console's permission message names /usr/lib/udev/rules.d/$rule_name" ||
+        fail "the console's permission message names /usr/lib/udev/rules.d/$rule_name"
+    zcat "$root/usr/share/man/man1/kestrix-console.1.gz" | grep -qF "/usr/lib/udev/rules.d/$rule_name" &&
+        pass "kestrix-console(1) names the rule" || fail "kestrix-console(1) names the rule"
 fi
 if [ -f "$tmp/control/postinst" ]; then
     check "postinst is valid sh" sh -n "$tmp/control/postinst"

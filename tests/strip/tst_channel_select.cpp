@@ -161,9 +161,14 @@ void tst_ChannelSelect::roleCaptions()
     r.window->channels().Update_Channel_Name();
     QCOMPARE(int(r.img().Output_Role(8)), storedAfter);
     QCOMPARE(r.ui().BT_CH_NAME_9->text(), chinese);
+    // The switch to English rewrites names and crossover captions itself.
+    r.img().HPF_Off(0) = 1;
     r.window->applyLanguage(true);
-    r.window->channels().Channel_Display();
     QCOMPARE(r.ui().BT_CH_NAME_9->text(), english);
+    QCOMPARE(r.ui().BT_HPF_SLOPE->text(), QStringLiteral("OFF"));
+    r.window->applyLanguage(false);
+    QCOMPARE(r.ui().BT_CH_NAME_9->text(), chinese);
+    QCOMPARE(r.ui().BT_HPF_SLOPE->text(), QStringLiteral("关闭"));
     QCOMPARE(roleName(role, true), english);
 }
 

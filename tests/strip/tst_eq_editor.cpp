@@ -35,6 +35,8 @@ private slots:
     void flatReset();
     void linkCopy_data();
     void linkCopy();
+    void steppedValuesClampIntoRange_data();
+    void steppedValuesClampIntoRange();
     void bypassFollowsSelectedChannel();
     void geqDisablesFrequencyAndQ();
 
@@ -302,6 +304,49 @@ void tst_EqEditor::linkCopy()
         QCOMPARE(sent, (QList<EqFrame>{{kCh, kBand, 5000, kGain0, kQ0}}));
         QCOMPARE(int(rig->img().EQ_Freq(3, kBand)), before);
     }
+    QVERIFY(rig->bandsAgree());
+}
+
+void tst_EqEditor::steppedValuesClampIntoRange_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<int>("freq");
+    QTest::addColumn<int>("gain");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<QString>("shown");
+    const int F = int(EqEditor::BandField::Freq), G = int(EqEditor::BandField::Gain), Q = int(EqEditor::BandField::Q);
+    QTest::newRow("frequency 64") << F << 64 << 64 << kGain0 << kQ0 << "64";
+    QTest::newRow("frequency above 20000") << F << 65556 << 20000 << kGain0 << kQ0 << "20000";
+    QTest::newRow("frequency below 20") << F << 19 << 20 << kGain0 << kQ0 << "20";
+    QTest::newRow("gain -1") << G << -1 << kFreq0 << 0 << kQ0 << "-15.0";
+    QTest::newRow("gain 301") << G << 301 << kFreq0 << 300 << kQ0 << "15.0";
+    QTest::newRow("Q 3") << Q << 3 << kFreq0 << kGain0 << 4 << "0.4";
+    QTest::newRow("Q 256 (u8 wrap of 0)") << Q << 256 << kFreq0 << kGain0 << 100 << "10.0";
+}
+
+// What the wheel and arrow keys hand over: stored in range, shown, sent.
+void tst_EqEditor::steppedValuesClampIntoRange()
+{
+    QFETCH(int, which);
+    QFETCH(int, raw);
+    QFETCH(int, freq);
+    QFETCH(int, gain);
+    QFETCH(int, q);
+    QFETCH(QString, shown);
+    const auto f = EqEditor::BandField(which);
+    rig->window->eqEditor().commitBandValue(kBand, f, raw);
+    QCOMPARE(int(rig->img().EQ_Freq(kCh, kBand)), freq);
+    QCOMPARE(int(rig->img().EQ_Gain(kCh, kBand)), gain);
+    QCOMPARE(int(rig->img().EQ_Q(kCh, kBand)), q);
+    const auto &t = f == EqEditor::BandField::Freq   ? rig->tables().Edit_EQ_Freq_Table
+                    : f == EqEditor::BandField::Gain ? rig->tables().Edit_EQ_Gain_Table
+                                                     : rig->tables().Edit_EQ_Q_Table;
+    QCOMPARE(field(t)->text(), shown);
+    const QList<EqFrame> sent = rig->eqFrames();
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.last(), (EqFrame{kCh, kBand, freq, gain, q}));
+    QCOMPARE(rig->window->graph().bandMarker(kBand)->x(), ResponseMath::Freq_To_X(freq));
     QVERIFY(rig->bandsAgree());
 }
 

@@ -1,0 +1,52 @@
+// Opens the auxiliary dialogs of the main window (car plan, input
+// sensitivity, About), one of each kind at a time: opening one again deletes
+// the old one and builds it anew in the current language. Open dialogs follow
+// the store after a read-back and the delay unit, without sending; the window
+// deletes them when it goes.
+#pragma once
+
+#include "app/console.h"
+#include "dialogs/about_form.h"
+#include "dialogs/car_map.h"
+#include "dialogs/gain_form.h"
+#include "forms/main_form.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace kx {
+
+class AuxDialogs : public QObject
+{
+    Q_OBJECT
+
+public:
+    AuxDialogs(Console &console, MainForm &form, QObject *parent = nullptr);
+    ~AuxDialogs() override;
+
+    // The open dialogs, or nullptr.
+    AboutForm *about() const { return aboutDialog; }
+    GainForm *sensitivity() const { return gainDialog; }
+    CarMap *carMap() const { return carMapDialog; }
+
+public slots:
+    void openAbout();
+    void openSensitivity();
+    void on_BT_CAR_MAP_clicked();
+    // The car plan changed delays or the unit: the ten delay fields of the
+    // main window follow.
+    void CarMap_Update_Change();
+    // The whole image was rewritten (read-back): open dialogs show it.
+    void showStored();
+    // The main window changed delays or the delay unit: the car plan follows.
+    void delaysChanged();
+
+private:
+    Console &con;
+    MainForm &form;
+    QPointer<AboutForm> aboutDialog;
+    QPointer<GainForm> gainDialog;
+    QPointer<CarMap> carMapDialog;
+};
+
+} // namespace kx

@@ -1,0 +1,205 @@
+#include "dialogs/car_map.h"
+
+#include "forms/form_styles.h"
+#include "model/encodings.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+using form::kCarPositions;
+using form::kCarPositionTable;
+
+CarMap::CarMap(Console &console, QWidget *parent) : QDialog(parent), con(console), ui(new Ui::CarMap)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    if (con.Language_English) {
+        ui->label_2->setText(QStringLiteral("   "));
+        QPalette pal = palette();
+        pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QStringLiteral(":/PNG/CarMapNor_EN.png"))));
+        setPalette(pal);
+        setStyleSheet(QStringLiteral("#CarMap{background-image: url(:/PNG/CarMapNor_EN.png);}"));
+    }
+
+    unitMenu_ = new QMenu(this);
+    unitMenu_->setStyleSheet(form::dropDownMenuSheet());
+    connect(unitMenu_->addAction(QStringLiteral("ms")), &QAction::triggered, this, &CarMap::ms_Fun);
+    connect(unitMenu_->addAction(QStringLiteral("cm")), &QAction::triggered, this, &CarMap::cm_Fun);
+    ui->BT_Unit->setMenu(unitMenu_);
+
+    for (int p = 0; p < kCarPositions; ++p) {
+        field(p)->installEventFilter(this);
+        connect(field(p), &QLineEdit::returnPressed, this, [this, p] { delayEntered(p); });
+    }
+    showStored();
+}
+
+CarMap::~CarMap() { delete ui; }
+
+QLineEdit *CarMap::field(int position) const { return ui->*kCarPositionTable[position].field; }
+QPushButton *CarMap::badge(int position) const { return ui->*kCarPositionTable[position].badge; }
+
+int CarMap::channelOf(int position) const
+{
+    const auto &roles = kCarPositionTable[position].roles;
+    for (int c = 0; c < kChannels; ++c) {
+        const int role = con.store.Param_Image.Output_Role(c);
+        if (role == roles[0] || (roles[1] >= 0 && role == roles[1]))
+            return c;
+    }
+    return -1;
+}
+
+QString CarMap::delayString(int d) const { return delayText(d, con.store.Delay_Unit_Cm != 0); }
+
+void CarMap::showStored()
+{
+    for (int p = 0; p < kCarPositions; ++p) {
+        const int c = channelOf(p);
+        const bool shown = c >= 0;
+        field(p)->setVisible(shown);
+        badge(p)->setVisible(shown);
+        (ui->*kCarPositionTable[p].speaker)->setVisible(shown);
+        if (shown)
+            badge(p)->setIcon(QIcon(QStringLiteral(":/PNG/CarCH%1On.png").arg(c + 1)));
+    }
+    ui->BT_Unit->setText(con.store.Delay_Unit_Cm ? QStringLiteral("cm") : QStringLiteral("ms"));
+    Link_Update_Change();
+}
+
+void CarMap::Link_Update_Change()
+{
+    for (int p = 0; p < kCarPositions; ++p)
+        restoreField(p);
+}
+
+void CarMap::restoreField(int position)
+{
+    const int c = channelOf(position);
+    // A position whose channel went away (roles changed while open) shows nothing.
+    field(position)->setText(c >= 0 ? delayString(con.store.Param_Image.CH_Delay(c)) : QString());
+}
+
+bool CarMap::applyDelay(int c, int t)
+{
+    ParamImage &img = con.store.Param_Image;
+    const int diff = t - int(img.CH_Delay(c));
+    // Group members of c: channels that share one of its lit groups.
+    bool members[kChannels] = {};
+    for (int j = 0; j < kChannels; ++j)
+        for (int k = 0; k < 4 && j != c; ++k)
+            members[j] = members[j] || (con.store.Sync_Groups[c][k] && con.store.Sync_Groups[j][k]);
+    for (int j = 0; j < kChannels; ++j) {
+        const int moved = int(img.CH_Delay(j)) + diff;
+        if (members[j] && (moved < 0 || moved > kDelayMax))
+            return false;
+    }
+    img.CH_Delay(c) = uint16_t(t);
+    for (int j = 0; j < kChannels; ++j) {
+        if (!members[j])
+            continue;
+        img.CH_Delay(j) = uint16_t(std::clamp(int(img.CH_Delay(j)) + diff, 0, kDelayMax));
+        con.send([j](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(j); });
+    }
+    con.send([c](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(c); });
+    return true;
+}
+
+void CarMap::delayEntered(int position)
+{
+    QString text = field(position)->text();
+    if (text.contains(QStringLiteral("cm")) || text.contains(QStringLiteral("ms")))
+        text.chop(2);
+    bool ok = false;
+    double x = text.toDouble(&ok);
+    if (ok && !con.store.Delay_Unit_Cm)
+        x = delayStepsFromMs(x);
+    const int c = channelOf(position);
+    if (c < 0 || !ok || !std::isfinite(x) || x < 0 || x > kDelayMax) {
+        restoreField(position);
+        return;
+    }
+    // Rounded to the nearest centimetre; group members move by what c moves.
+    if (!applyDelay(c, std::min(int(x + 0.5), kDelayMax))) {
+        restoreField(position);
+        return;
+    }
+    Link_Update_Change();
+    emit CarMap_Update_ChangeEvent();
+}
+
+void CarMap::Delay_UpDown(int position, int offset)
+{
+    const int c = channelOf(position);
+    if (c < 0)
+        return;
+    const int t = std::clamp(int(con.store.Param_Image.CH_Delay(c)) + offset, 0, kDelayMax);
+    if (!applyDelay(c, t))
+        return;
+    Link_Update_Change();
+    emit CarMap_Update_ChangeEvent();
+}
+
+void CarMap::ms_Fun()
+{
+    con.store.Delay_Unit_Cm = 0;
+    ui->BT_Unit->setText(QStringLiteral("ms"));
+    Link_Update_Change();
+    emit CarMap_Update_ChangeEvent();
+}
+
+void CarMap::cm_Fun()
+{
+    con.store.Delay_Unit_Cm = 1;
+    ui->BT_Unit->setText(QStringLiteral("cm"));
+    Link_Update_Change();
+    emit CarMap_Update_ChangeEvent();
+}
+
+int CarMap::positionOfField(QObject *watched) const
+{
+    for (int p = 0; p < kCarPositions; ++p)
+        if (watched == field(p))
+            return p;
+    return -1;
+}
+
+bool CarMap::eventFilter(QObject *watched, QEvent *event)
+{
+    const int p = positionOfField(watched);
+    if (p < 0)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (dy == 0)
+            break;
+        Delay_UpDown(p, dy > 0 ? 1 : -1);
+        return true;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down)
+            break;
+        Delay_UpDown(p, key == Qt::Key_Up ? 1 : -1);
+        return true;
+    }
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonRelease:
+        field(p)->selectAll();
+        return true;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CarMap::mousePressEvent(QMouseEvent *event) { drag.press(*this, event); }
+void CarMap::mouseMoveEvent(QMouseEvent *event) { drag.move(*this, event); }
+
+} // namespace kx

@@ -1,0 +1,187 @@
+#include "dialogs/gain_form.h"
+
+#include "app/debug_trace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+using Kind = GainForm::Kind;
+
+// Byte k of Input_Sensitivity is shown by Slider_CHVol_Bar_<k+1> and the
+// upper field Edit_CHVol_<k+1>; the three high-level rows also have a lower
+// field. Byte order: HI CH1-2, AUX-2, BT, OPT, COAX, HI CH3-4, HI CH7-8.
+struct Row {
+    QSlider *Ui_GainForm::*slider;
+    QLineEdit *Ui_GainForm::*upper;
+    QLineEdit *Ui_GainForm::*lower;
+    Kind kind;
+    int lo, hi; // stored range
+};
+const Row kRowTable[GainForm::kRows] = {
+    {&Ui_GainForm::Slider_CHVol_Bar_1, &Ui_GainForm::Edit_CHVol_1, &Ui_GainForm::Edit_CHVol_8, Kind::HighLevel, 85, 120},
+    {&Ui_GainForm::Slider_CHVol_Bar_2, &Ui_GainForm::Edit_CHVol_2, nullptr, Kind::Aux, 15, 33},
+    {&Ui_GainForm::Slider_CHVol_Bar_3, &Ui_GainForm::Edit_CHVol_3, nullptr, Kind::Digital, 0, 70},
+    {&Ui_GainForm::Slider_CHVol_Bar_4, &Ui_GainForm::Edit_CHVol_4, nullptr, Kind::Digital, 0, 70},
+    {&Ui_GainForm::Slider_CHVol_Bar_5, &Ui_GainForm::Edit_CHVol_5, nullptr, Kind::Digital, 0, 70},
+    {&Ui_GainForm::Slider_CHVol_Bar_6, &Ui_GainForm::Edit_CHVol_6, &Ui_GainForm::Edit_CHVol_9, Kind::HighLevel, 85, 120},
+    {&Ui_GainForm::Slider_CHVol_Bar_7, &Ui_GainForm::Edit_CHVol_7, &Ui_GainForm::Edit_CHVol_10, Kind::HighLevel, 85, 120},
+};
+
+QString tenths(double v, const char *unit) { return QString::number(v, 'f', 1) + QLatin1String(unit); }
+
+// Typed entries: the number must parse, be finite and lie in lo..hi.
+bool parseInRange(const QString &text, double lo, double hi, double &x)
+{
+    bool ok = false;
+    x = text.toDouble(&ok);
+    return ok && std::isfinite(x) && lo <= x && x <= hi;
+}
+
+} // namespace
+
+GainForm::GainForm(Console &console, QWidget *parent) : QDialog(parent), con(console), ui(new Ui::GainForm)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    if (con.Language_English) {
+        ui->label_2->setText(QStringLiteral("sensitivity setting"));
+        setStyleSheet(QStringLiteral("#GainForm{background-image: url(:/PNG/GainForm_En.png);"
+                                     "border : 2px solid gray;}"));
+    }
+    repairStored();
+
+    // The form gives the high-level sliders the volt range 57..80; they hold
+    // bytes 85..120. Widened without signals, so the clamped positions of
+    // this step are never taken as settings.
+    for (int k : {0, 5, 6}) {
+        QSignalBlocker quiet(slider(k));
+        slider(k)->setMaximum(120);
+        slider(k)->setMinimum(85);
+    }
+    for (int k = 0; k < kRows; ++k) {
+        connect(slider(k), &QSlider::valueChanged, this, [this, k](int v) { sliderMoved(k, v); });
+        connect(field(k), &QLineEdit::returnPressed, this, [this, k] { fieldEntered(k); });
+    }
+    // A slider that moves to its stored byte runs its handler like a user's
+    // move: it stores the same byte, shows it and sends when synchronised.
+    for (int k = 0; k < kRows; ++k)
+        slider(k)->setValue(con.store.Param_Image.Input_Sensitivity(k));
+    Dosplay_Process();
+}
+
+GainForm::~GainForm() { delete ui; }
+
+QSlider *GainForm::slider(int k) const { return ui->*kRowTable[k].slider; }
+QLineEdit *GainForm::field(int k) const { return ui->*kRowTable[k].upper; }
+QLineEdit *GainForm::lowerField(int k) const { return kRowTable[k].lower ? ui->*kRowTable[k].lower : nullptr; }
+
+void GainForm::repairStored()
+{
+    ParamImage &img = con.store.Param_Image;
+    for (int k = 0; k < kRows; ++k) {
+        const Row &r = kRowTable[k];
+        uint8_t &b = img.Input_Sensitivity(k);
+        if (b < r.lo || b > r.hi)
+            b = uint8_t(r.kind == Kind::HighLevel ? 120 : r.kind == Kind::Aux ? 33 : 0);
+    }
+}
+
+QString GainForm::upperText(Kind kind, int s)
+{
+    switch (kind) {
+    case Kind::HighLevel: {
+        if (s == 85)
+            return QStringLiteral("8.0V");
+        if (s == 120)
+            return QStringLiteral("5.7V");
+        // 36 bytes over 24 tenths of a volt: 8.0 V down to 5.7 V.
+        const int t = std::clamp(int((s - 85) * 0.674), 1, 23);
+        return tenths((80 - t) / 10.0, "V");
+    }
+    case Kind::Aux:
+        return tenths((48 - s) / 10.0, "V");
+    case Kind::Digital:
+        return tenths(s / 10.0, "dB");
+    }
+    return QString();
+}
+
+QString GainForm::lowerText(int s) { return tenths((205 - s) / 10.0, "V"); }
+
+void GainForm::Dosplay_Process()
+{
+    for (int k = 0; k < kRows; ++k) {
+        const int s = con.store.Param_Image.Input_Sensitivity(k);
+        field(k)->setText(upperText(kRowTable[k].kind, s));
+        if (QLineEdit *lower = lowerField(k))
+            lower->setText(lowerText(s));
+    }
+}
+
+void GainForm::showStored()
+{
+    repairStored();
+    for (int k = 0; k < kRows; ++k) {
+        QSignalBlocker quiet(slider(k));
+        slider(k)->setValue(con.store.Param_Image.Input_Sensitivity(k));
+    }
+    Dosplay_Process();
+}
+
+void GainForm::sliderMoved(int k, int value)
+{
+    // The slider's range is the byte's range; the clamp only guards the u8.
+    con.store.Param_Image.Input_Sensitivity(k) = uint8_t(std::clamp(value, 0, 255));
+    Dosplay_Process();
+    con.send([](CommandSet &c) { c.CMD_INPUT_SENSITIVITY(); });
+}
+
+void GainForm::fieldEntered(int k)
+{
+    const Row &r = kRowTable[k];
+    const QByteArray handler = "on_Edit_CHVol_" + QByteArray::number(k + 1) + "_returnPressed";
+    double x = 0;
+    int byte = 0;
+    if (r.kind == Kind::Digital) {
+        if (!parseInRange(field(k)->text(), 0, 7, x)) {
+            Dosplay_Process();
+            return;
+        }
+        const double m = x * 10;
+        KX_TRACE_AS(handler.constData(), m);
+        byte = std::clamp(int(m), 0, 70);
+    } else {
+        // Volts: one of the tenths top, top - 1, ... (count of them), as typed.
+        const bool high = r.kind == Kind::HighLevel;
+        const int top = high ? 80 : 33;
+        const int count = high ? 24 : 19;
+        if (!parseInRange(field(k)->text(), (top - count + 1) / 10.0, top / 10.0, x)) {
+            Dosplay_Process();
+            return;
+        }
+        const double m = x * 10;
+        KX_TRACE_AS(handler.constData(), m);
+        int i = 0;
+        while (i < count && double(top - i) != m)
+            ++i;
+        KX_TRACE_AS(handler.constData(), i);
+        if (i == count) {
+            Dosplay_Process();
+            return;
+        }
+        // High-level: 24 tenths over the 36 bytes 85..120.
+        byte = high ? std::min(int(i * 1.6 + 85), 120) : i + 15;
+    }
+    // Stored first; the slider's own handler shows and sends when it moves.
+    con.store.Param_Image.Input_Sensitivity(k) = uint8_t(byte);
+    slider(k)->setValue(byte);
+}
+
+void GainForm::mousePressEvent(QMouseEvent *event) { drag.press(*this, event); }
+void GainForm::mouseMoveEvent(QMouseEvent *event) { drag.move(*this, event); }
+
+} // namespace kx
