@@ -80,27 +80,26 @@ public:
         return w;
     }
 
-    QPushButton *button(const QString &name, const QRect &g, const QSize &icon, const QString &sheet)
+    QPushButton *button(const QString &name, const QRect &g, const QSize &icon)
     {
         QPushButton *b = make<QPushButton>(name, g);
         b->setFocusPolicy(Qt::NoFocus);
         b->setIconSize(icon);
-        b->setStyleSheet(sheet);
         return b;
     }
 
-    QLineEdit *field(const QString &name, const QRect &g, const QFont &font, const QString &text)
+    // `light`: "微软雅黑 Light"; the others take the dialog's "微软雅黑".
+    QLineEdit *field(const QString &name, const QRect &g, bool light, const QString &text)
     {
         QLineEdit *e = make<QLineEdit>(name, g);
-        e->setFont(font);
+        if (light)
+            e->setFont(family(kYaHeiLight));
         e->setAlignment(Qt::AlignCenter);
-        e->setStyleSheet(transparentFieldSheet(name));
         e->setText(text);
         return e;
     }
 
-    QSlider *slider(const QString &name, const QRect &g, int maximum, const QString &thumbNormal,
-                    const QString &thumbHover)
+    QSlider *slider(const QString &name, const QRect &g, int maximum)
     {
         QSlider *s = make<QSlider>(name, g);
         s->setOrientation(Qt::Horizontal);
@@ -108,7 +107,6 @@ public:
         s->setMaximum(maximum);
         s->setPageStep(1);
         s->setValue(0);
-        s->setStyleSheet(horizontalSliderSheet(name, thumbNormal, thumbHover));
         return s;
     }
 
@@ -121,14 +119,13 @@ private:
 namespace kx::form
 {
 
-QString horizontalSliderSheet(const QString &name, const QString &thumbNormal, const QString &thumbHover)
+namespace
 {
-    const QString sel = QStringLiteral("QSlider#") + name;
-    const QString prefix = QLatin1String(kImagePrefix);
-    return sel + QStringLiteral(":Handle:Horizontal{border-image: url(") + prefix + thumbNormal +
-           QStringLiteral(");}") + sel + QStringLiteral(":Handle:Horizontal:Hover{border-image: url(") + prefix +
-           thumbHover + QStringLiteral(");}") +
-           QStringLiteral("QSlider::groove:horizontal{height: 5px;"
+
+// The groove and the fallback handle shared by every horizontal slider.
+QString sliderGrooveRules()
+{
+    return QStringLiteral("QSlider::groove:horizontal{height: 5px;"
                           "background: qlineargradient(spread:pad, x1:0, y1:0, x2:0.722, y2:0.676, "
                           "stop:0 rgba(0, 0, 0, 255), stop:1 rgba(26, 123, 169, 255));"
                           "border: 2px solid #ffffff;"
@@ -138,17 +135,76 @@ QString horizontalSliderSheet(const QString &name, const QString &thumbNormal, c
            QStringLiteral(";margin-top: -6px;margin-bottom: -4.5px;padding-left: 2.5px;padding-right: 2px;}");
 }
 
-QString mixFieldOnSheet()
+// Every rule of the dialog's children, in one sheet on the dialog: each
+// widget is polished against one parsed sheet instead of parsing its own,
+// which keeps opening the dialog within a frame. The families share their
+// rules; the image buttons carry their own by name.
+QString childRules()
 {
-    return QStringLiteral(
-        "QLineEdit {color: rgb(255, 255, 255);background-color: transparent;border-width:0;border-style:outset}");
+    QString rules;
+    for (int s = 0; s < kMatrixSources; ++s) {
+        const SourceButtonPlace &p = kSourceButtons[s];
+        rules += imageButtonSheet(QLatin1String(p.name), QLatin1String(p.normal), QLatin1String(p.hover),
+                                  QLatin1String(p.pressed));
+    }
+    for (int c = 0; c < kMatrixOutputs; ++c) {
+        const QString n = QString::number(c + 1);
+        rules += plainImageSheet(QStringLiteral("BT_CH") + n, QStringLiteral("CH") + n + QStringLiteral("Nor.png"), true);
+        rules += menuButtonSheet(QStringLiteral("BT_CH_NAME_") + n, QStringLiteral("rgb(37, 31, 29)"),
+                                 QStringLiteral("DownNor.png"), QStringLiteral("DownOn.png"));
+    }
+    // Polarity buttons: the form's picture until the dialog marks each one
+    // "inverted" true or false (the dialog's _EN pictures, in both languages).
+    const auto phaseRule = [](const char *condition, const char *image, const char *extra) {
+        QStringList sel;
+        for (int i = 1; i <= kMatrixRows; ++i)
+            sel << QStringLiteral("QPushButton#BT_Phase_%1%2").arg(i).arg(QLatin1String(condition));
+        return sel.join(QStringLiteral(", ")) + QStringLiteral("{border-image: ") + url(image) +
+               QLatin1String(extra) + QStringLiteral(";}");
+    };
+    rules += phaseRule("", "CHPhaseNonInv.png", "");
+    rules += phaseRule("[inverted=\"false\"]", "CHPhaseNonInv_EN.png", ";background-color: transparent");
+    rules += phaseRule("[inverted=\"true\"]", "CHPhaseInv_EN.png", ";background-color: transparent");
+    rules += imageButtonSheet(QStringLiteral("BT_CLOSE"), QStringLiteral("MainClose.png"),
+                              QStringLiteral("MainClose.png"), QStringLiteral("MainClose.png"));
+    // Value fields: white text on the artwork.
+    rules += QStringLiteral("QLineEdit{color: rgb(255, 255, 255);background-color: transparent;border-width:0;"
+                            "border-style:outset;}");
+    // A switched-off cross point: its field disabled on grey.
+    rules += QStringLiteral("QLineEdit:disabled{background-color: gray;}");
+    // Cross-point switches.
+    rules += QStringLiteral("QCheckBox::indicator:unchecked{border-image: ") + url("MatrixDisEnable.png") +
+             QStringLiteral(";}QCheckBox::indicator:checked{border-image: ") + url("MatrixEnable.png") +
+             QStringLiteral(";}");
+    // Horizontal sliders: gains and cells with the small thumb, mix volume
+    // and mix step with the long one.
+    rules += sliderGrooveRules();
+    rules += horizontalSliderSheet(QStringLiteral("QSlider"), QStringLiteral("PreThumbNor.png"),
+                                   QStringLiteral("PreThumbOn.png"));
+    rules += horizontalSliderSheet(QStringLiteral("QSlider#Slider_MixVol"), QStringLiteral("SliderHorizontalNor.png"),
+                                   QStringLiteral("SliderHorizontalOn.png")) +
+             horizontalSliderSheet(QStringLiteral("QSlider#Slider_MixStep"),
+                                   QStringLiteral("SliderHorizontalNor.png"), QStringLiteral("SliderHorizontalOn.png"));
+    return rules;
 }
 
-QString mixFieldOffSheet()
+} // namespace
+
+QString matrixSheet(const QString &background)
 {
-    return QStringLiteral(
-        "QLineEdit {color: rgb(255, 255, 255);background-color: gray;border-width:0;border-style:outset}");
+    static const QString rules = childRules();
+    return QStringLiteral("#Matrix{background-image: url(") + QLatin1String(kImagePrefix) + background +
+           QStringLiteral(");border: 2px solid gray;}") + rules;
 }
+
+QString horizontalSliderSheet(const QString &selector, const QString &thumbNormal, const QString &thumbHover)
+{
+    const QString prefix = QLatin1String(kImagePrefix);
+    return selector + QStringLiteral("::handle:horizontal{border-image: url(") + prefix + thumbNormal +
+           QStringLiteral(");}") + selector + QStringLiteral("::handle:horizontal:hover{border-image: url(") +
+           prefix + thumbHover + QStringLiteral(");}");
+}
+
 
 } // namespace kx::form
 
@@ -158,41 +214,40 @@ void Ui_Matrix::setupUi(QDialog *Matrix)
         Matrix->setObjectName(QStringLiteral("Matrix"));
     Matrix->resize(1061, 688);
     Matrix->setWindowTitle(QStringLiteral("音频设置"));
-    Matrix->setStyleSheet(QStringLiteral("#Matrix{background-image: url(:/PNG/HI_8CH.png);border: 2px solid gray;}"));
+    // The dialog's one sheet goes on before its children exist, so they are
+    // styled once. A dialog that brings its own (its source's background) keeps it.
+    if (Matrix->styleSheet().isEmpty())
+        Matrix->setStyleSheet(matrixSheet(QStringLiteral("HI_8CH.png")));
+
+    // The fields' font, set once for all children (a font per widget costs
+    // as much as the widget).
+    Matrix->setFont(family(kYaHei));
 
     Builder f(Matrix);
 
     for (int s = 0; s < kMatrixSources; ++s) {
         const SourceButtonPlace &p = kSourceButtons[s];
         const QString name = QLatin1String(p.name);
-        BT_INPUT[size_t(s)] =
-            f.button(name, {p.x, p.y, 98, 24}, {p.iconWidth, 24},
-                     imageButtonSheet(name, QLatin1String(p.normal), QLatin1String(p.hover), QLatin1String(p.pressed)));
+        BT_INPUT[size_t(s)] = f.button(name, {p.x, p.y, 98, 24}, {p.iconWidth, 24});
     }
     for (int s = 0; s < kMatrixSources; ++s) {
         const QString n = QString::number(s + 1);
         Edit_InputGain[size_t(s)] = f.field(QStringLiteral("Edit_InputGain_") + n,
-                                            {kGainEditX[s], kGainEditY[s], 48, 16}, family(kYaHeiLight),
+                                            {kGainEditX[s], kGainEditY[s], 48, 16}, true,
                                             QStringLiteral("-60.0dB"));
         Slider_InputGain[size_t(s)] =
-            f.slider(QStringLiteral("Slider_InputGain_") + n, {kGainSliderX[s], kGainSliderY, 122, 15},
-                     kInputGainMax, QStringLiteral("PreThumbNor.png"), QStringLiteral("PreThumbOn.png"));
+            f.slider(QStringLiteral("Slider_InputGain_") + n, {kGainSliderX[s], kGainSliderY, 122, 15}, kInputGainMax);
     }
     for (int i = 0; i < kMatrixRows; ++i)
-        BT_Phase[size_t(i)] = f.button(QStringLiteral("BT_Phase_%1").arg(i + 1), {16, kPhaseY[i], 31, 18}, {52, 24},
-                                       QStringLiteral("border-image: url(:/PNG/CHPhaseNonInv.png);"));
+        BT_Phase[size_t(i)] = f.button(QStringLiteral("BT_Phase_%1").arg(i + 1), {16, kPhaseY[i], 31, 18}, {52, 24});
     QFont nameFont = family(kYaHei);
     nameFont.setPointSize(10);
     for (int c = 0; c < kMatrixOutputs; ++c) {
         const QString n = QString::number(c + 1);
-        BT_CH[size_t(c)] = f.button(QStringLiteral("BT_CH") + n, {kHeaderX[c], 92, 74, 22}, {52, 24},
-                                    plainImageSheet(QStringLiteral("BT_CH") + n,
-                                                    QStringLiteral("CH") + n + QStringLiteral("Nor.png"), true));
+        BT_CH[size_t(c)] = f.button(QStringLiteral("BT_CH") + n, {kHeaderX[c], 92, 74, 22}, {52, 24});
         QPushButton *name = f.make<QPushButton>(QStringLiteral("BT_CH_NAME_") + n, {kNameX[c], 125, 84, 17});
         name->setFocusPolicy(Qt::NoFocus);
         name->setFont(nameFont);
-        name->setStyleSheet(menuButtonSheet(name->objectName(), QStringLiteral("rgb(37, 31, 29)"),
-                                            QStringLiteral("DownNor.png"), QStringLiteral("DownOn.png")));
         BT_CH_NAME[size_t(c)] = name;
     }
 
@@ -200,30 +255,21 @@ void Ui_Matrix::setupUi(QDialog *Matrix)
         for (int c = 0; c < kMatrixOutputs; ++c) {
             const size_t k = size_t(r * kMatrixOutputs + c);
             const QString rcc = cellSuffix(r, c);
-            Slider_Mix[k] = f.slider(QStringLiteral("Slider_Mix_") + rcc, {kMixSliderX[c], kMixSliderY[r], 72, 15},
-                                     kMixLevelMax, QStringLiteral("PreThumbNor.png"),
-                                     QStringLiteral("PreThumbOn.png"));
+            Slider_Mix[k] =
+                f.slider(QStringLiteral("Slider_Mix_") + rcc, {kMixSliderX[c], kMixSliderY[r], 72, 15}, kMixLevelMax);
             QCheckBox *box = f.make<QCheckBox>(QStringLiteral("checkBox_") + rcc, {kMixCheckX[c], kMixCheckY[r], 15, 15});
             box->setFocusPolicy(Qt::NoFocus);
-            const QString sel = QStringLiteral("QCheckBox#") + box->objectName();
-            box->setStyleSheet(sel + QStringLiteral(":indicator:unchecked{border-image: ") + url("MatrixDisEnable.png") +
-                               QStringLiteral(";}") + sel + QStringLiteral(":indicator:checked{border-image: ") +
-                               url("MatrixEnable.png") + QStringLiteral(";}"));
             checkBox[k] = box;
             const int y = r == 4 ? kMixEditRow5Y[c] : kMixEditY[r];
             Edit_Mix[k] = f.field(QStringLiteral("Edit_Mix_") + rcc, {kMixEditX[c], y, 28, 16},
-                                  family(c == 0 ? kYaHeiLight : kYaHei), QStringLiteral("0.00"));
+                                  c == 0, QStringLiteral("0.00"));
         }
     }
 
-    Edit_MixVol = f.field(QStringLiteral("Edit_MixVol"), {270, 650, 48, 16}, family(kYaHei), QString());
-    Slider_MixVol = f.slider(QStringLiteral("Slider_MixVol"), {327, 649, 211, 22}, kMixVolumeMax,
-                             QStringLiteral("SliderHorizontalNor.png"), QStringLiteral("SliderHorizontalOn.png"));
-    Edit_MixStep = f.field(QStringLiteral("Edit_MixStep"), {748, 651, 48, 16}, family(kYaHei), QString());
-    Slider_MixStep = f.slider(QStringLiteral("Slider_MixStep"), {803, 649, 211, 22}, kMixStepMax,
-                              QStringLiteral("SliderHorizontalNor.png"), QStringLiteral("SliderHorizontalOn.png"));
+    Edit_MixVol = f.field(QStringLiteral("Edit_MixVol"), {270, 650, 48, 16}, false, QString());
+    Slider_MixVol = f.slider(QStringLiteral("Slider_MixVol"), {327, 649, 211, 22}, kMixVolumeMax);
+    Edit_MixStep = f.field(QStringLiteral("Edit_MixStep"), {748, 651, 48, 16}, false, QString());
+    Slider_MixStep = f.slider(QStringLiteral("Slider_MixStep"), {803, 649, 211, 22}, kMixStepMax);
 
-    BT_CLOSE = f.button(QStringLiteral("BT_CLOSE"), {1038, 12, 10, 10}, {27, 27},
-                        imageButtonSheet(QStringLiteral("BT_CLOSE"), QStringLiteral("MainClose.png"),
-                                         QStringLiteral("MainClose.png"), QStringLiteral("MainClose.png")));
+    BT_CLOSE = f.button(QStringLiteral("BT_CLOSE"), {1038, 12, 10, 10}, {27, 27});
 }

@@ -27,13 +27,13 @@ inline constexpr int kMixLevelMax = 100; // per cent
 inline constexpr int kMixVolumeMax = 600;
 inline constexpr int kMixStepMax = 5;
 
-// Horizontal slider of the dialog: thumb pictures for normal and hover, the
-// shared groove and the fallback handle.
-QString horizontalSliderSheet(const QString &name, const QString &thumbNormal, const QString &thumbHover);
+// The dialog's style sheet: its background picture ("HI_8CH.png", a file
+// under ":/PNG/") with its border, then the rules of all its children.
+QString matrixSheet(const QString &background);
 
-// Run-time sheets of a cell's level field: switched on, switched off.
-QString mixFieldOnSheet();
-QString mixFieldOffSheet();
+// Thumb pictures, normal and hover, of the horizontal sliders that
+// `selector` picks ("QSlider", "QSlider#Slider_MixVol").
+QString horizontalSliderSheet(const QString &selector, const QString &thumbNormal, const QString &thumbHover);
 
 } // namespace kx::form
 

@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -33,9 +34,12 @@ constexpr int kOneSecond = 1000; // ms, source refresh
 
 Matrix::Matrix(Console &console, QWidget *parent) : QDialog(parent), con(console)
 {
-    ui.setupUi(this);
+    // The sheet of the page to be shown goes on first: the children are
+    // styled once, as they are made.
+    setObjectName(QStringLiteral("Matrix"));
+    setStyleSheet(backgroundSheet(shownSourceOf(con.store.Param_Image.Source())));
     setWindowFlags(Qt::FramelessWindowHint);
-
+    ui.setupUi(this);
     buildRoleMenus();
     connectWidgets();
 
@@ -190,28 +194,39 @@ void Matrix::Display_Source()
     }
 }
 
+QString Matrix::backgroundSheet(uint8_t source) const
+{
+    return matrixSheet(picture(kSourceBackground[source < kMatrixSources ? source : 0], con.Language_English));
+}
+
 void Matrix::Matrix_Bg_Change(uint8_t Source)
 {
     if (Source >= kMatrixSources)
         return;
-    const QString bg = picture(kSourceBackground[Source], con.Language_English);
-    setStyleSheet(QStringLiteral("#Matrix{background-image: url(") + QLatin1String(kImagePrefix) + bg +
-                  QStringLiteral(");border: 2px solid gray;}"));
+    // A new sheet restyles all 250 children: only when the picture changes.
+    const QString sheet = backgroundSheet(Source);
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
     // Only HI has eight inputs; the two-channel pages show rows 1 and 2, and
     // mix volume and mix step exist on the HI page alone.
+    // (Only widgets whose state changes are touched: showing one polishes it.)
     const bool eight = Source == 0;
+    const auto show = [eight](QWidget *w) {
+        if (w->isHidden() == eight)
+            w->setVisible(eight);
+    };
     for (int r = 2; r < kMatrixRows; ++r) {
         for (int c = 0; c < kMatrixOutputs; ++c) {
             const size_t k = size_t(r * kMatrixOutputs + c);
-            ui.Slider_Mix[k]->setVisible(eight);
-            ui.checkBox[k]->setVisible(eight);
-            ui.Edit_Mix[k]->setVisible(eight);
+            show(ui.Slider_Mix[k]);
+            show(ui.checkBox[k]);
+            show(ui.Edit_Mix[k]);
         }
-        ui.BT_Phase[size_t(r)]->setVisible(eight);
+        show(ui.BT_Phase[size_t(r)]);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{ui.Edit_MixVol, ui.Edit_MixStep, ui.Slider_MixVol,
                                                        ui.Slider_MixStep})
-        w->setVisible(eight);
+        show(w);
 }
 
 // ----------------------------------------------------------------- polarity
@@ -231,11 +246,16 @@ void Matrix::Display_Invert()
 {
     // The dialog's polarity pictures are the "_EN" ones in both languages.
     for (int i = 0; i < kMatrixRows; ++i) {
-        const bool inverted = con.store.Param_Image.Input_Phase(Matrix_Source, i) != 0;
-        ui.BT_Phase[size_t(i)]->setStyleSheet(
-            inverted ? QStringLiteral("border-image: url(:/PNG/CHPhaseInv_EN.png);background-color: transparent;")
-                     : QStringLiteral(
-                           "border-image: url(:/PNG/CHPhaseNonInv_EN.png);background-color: transparent;"));
+        // The dialog's sheet picks the picture by the "inverted" mark; a
+        // changed mark restyles that button alone.
+        QPushButton *b = ui.BT_Phase[size_t(i)];
+        const QVariant inverted = con.store.Param_Image.Input_Phase(Matrix_Source, i) != 0;
+        if (b->property("inverted") == inverted)
+            continue;
+        b->setProperty("inverted", inverted);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        b->update();
     }
 }
 

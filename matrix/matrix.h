@@ -89,6 +89,8 @@ private:
     // The stored source when it names a page (0..4), else page 0.
     uint8_t shownSourceOf(int stored) const;
     void setMatrixSource(uint8_t source);
+    // The dialog's sheet with the background of source page 0..4.
+    QString backgroundSheet(uint8_t source) const;
     // Loads the shown page into the 80 cells. Sliders that move send their
     // point when `send` is set; otherwise they move silently.
     void showPage(bool send);

@@ -20,8 +20,8 @@ QString levelText(int value) { return QString::number(value / 100.0, 'f', 2); }
 
 void Matrix::setCellLook(int cell, bool on)
 {
+    // The dialog's sheet greys a disabled field.
     ui.checkBox[size_t(cell)]->setChecked(on);
-    ui.Edit_Mix[size_t(cell)]->setStyleSheet(on ? mixFieldOnSheet() : mixFieldOffSheet());
     ui.Edit_Mix[size_t(cell)]->setEnabled(on);
     ui.Slider_Mix[size_t(cell)]->setEnabled(on);
 }

@@ -27,8 +27,8 @@ void Matrix::buildRoleMenus()
         top->setStyleSheet(dropDownMenuSheet());
         for (int g = 0; g < kRoleGroups; ++g) {
             const RoleGroup &group = kRoleMenu[size_t(g)];
+            // The submenus are children of the top menu and take its sheet.
             QMenu *sub = top->addMenu(QString::fromUtf8(group.titleCN));
-            sub->setStyleSheet(dropDownMenuSheet());
             roleSubmenus[size_t(ch)][size_t(g)] = sub;
             for (int i = 0; i < group.count; ++i) {
                 const int role = group.roles[size_t(i)];

@@ -1,5 +1,6 @@
 // Parser throughput on a mixed stream of good reports and garbage, and the
 // cost of building and writing one command frame.
+#include "bench/support/null_device.h"
 #include "link/commands.h"
 #include "link/frame_codec.h"
 #include "link/transfers.h"
@@ -12,17 +13,7 @@
 
 namespace {
 
-// A device that accepts and forgets everything, so the benchmark measures the
-// frame writer and not a buffer growing.
-class NullDevice : public QIODevice
-{
-public:
-    NullDevice() { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 len) override { return len; }
-};
+using kx::bench::NullDevice;
 
 QByteArray report(uint8_t code, const QByteArray &data, uint8_t seq)
 {

@@ -3,7 +3,7 @@
 // one report is handled per 20 ms tick, so at least 32 x 20 ms; with the
 // machine paced at 115200 baud, at least the reports' wire time too.
 #include "app/tarnell.h"
-#include "resources/resources.h"
+#include "bench/support/widget_bench_main.h"
 #include "sim/simulated_machine.h"
 
 #include <QApplication>
@@ -82,13 +82,4 @@ BENCHMARK(BM_ReadBack)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(ben
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kxInitResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KX_WIDGET_BENCHMARK_MAIN()

@@ -8,8 +8,8 @@
 //  - start-up to the first shown window: 2 x a bare window of the same size.
 // Frames go to a null serial device that notes when the last one arrived.
 #include "app/tarnell.h"
+#include "bench/support/widget_bench_main.h"
 #include "graph/graph_view.h"
-#include "resources/resources.h"
 #include "strip/channel_select.h"
 
 #include <QApplication>
@@ -192,13 +192,4 @@ BENCHMARK(BM_StartUp)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kxInitResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KX_WIDGET_BENCHMARK_MAIN()

@@ -155,6 +155,7 @@ private slots:
     void roleMenusGreyAndTick();
     void roleMenusInEnglish();
     void readBackRefreshesWithoutSending();
+    void everyPictureExists();
     void secondClickLeavesOneDialog();
     void closingMainWindowEndsProgram(); // last: it ends the rig's window
 };
@@ -467,14 +468,14 @@ void tst_MatrixDialog::polarity()
     Matrix *m = open();
     QVERIFY(m);
     Ui::Matrix &f = m->form();
-    QVERIFY(f.BT_Phase[6]->styleSheet().contains("CHPhaseInv_EN.png"));
-    QVERIFY(f.BT_Phase[2]->styleSheet().contains("CHPhaseNonInv_EN.png"));
+    QCOMPARE(f.BT_Phase[6]->property("inverted"), QVariant(true));
+    QCOMPARE(f.BT_Phase[2]->property("inverted"), QVariant(false));
     QVERIFY(r.settle());
     f.BT_Phase[2]->click();
     f.BT_Phase[6]->click();
     QCOMPARE(r.framesHex(2), hexOf({hex("0520" "000001000000" "0500"), hex("0520" "000001000000" "0000")}));
-    QVERIFY(f.BT_Phase[2]->styleSheet().contains("CHPhaseInv_EN.png"));
-    QVERIFY(f.BT_Phase[6]->styleSheet().contains("CHPhaseNonInv_EN.png"));
+    QCOMPARE(f.BT_Phase[2]->property("inverted"), QVariant(true));
+    QCOMPARE(f.BT_Phase[6]->property("inverted"), QVariant(false));
 }
 
 // ------------------------------------------------------------- mix matrix
@@ -519,8 +520,7 @@ void tst_MatrixDialog::crosspointToggleSequence()
     QCOMPARE(int(img.Mix_Matrix(0, 1, 2)), 0x80);
     QCOMPARE(f.Edit_Mix[12]->text(), QStringLiteral("0.00"));
     QVERIFY(!f.Slider_Mix[12]->isEnabled() && !f.Edit_Mix[12]->isEnabled());
-    QCOMPARE(f.Edit_Mix[12]->styleSheet(), QStringLiteral("QLineEdit {color: rgb(255, 255, 255);background-color: "
-                                                          "gray;border-width:0;border-style:outset}"));
+    QVERIFY(m->styleSheet().contains(QStringLiteral("QLineEdit:disabled{background-color: gray;}")));
     QVERIFY(r.settle());
 
     // The column's last point off: that point alone.
@@ -878,6 +878,33 @@ void tst_MatrixDialog::readBackRefreshesWithoutSending()
     QVERIFY(r.drained());
     for (const QByteArray &frame : r.machine.receivedFrames())
         QVERIFY2(uint8_t(frame.at(0)) != 0x05 || !dialogCommands.contains(frame.at(1)), qPrintable(frame.toHex(' ')));
+}
+
+// Every picture the dialog's sheets name, in both languages and on every
+// page, is in the bundle at the size of the widgets that show it.
+void tst_MatrixDialog::everyPictureExists()
+{
+    QSet<QString> names;
+    const QRegularExpression url(QStringLiteral("url\\((:/PNG/[^)]+)\\)"));
+    for (int english = 0; english < 2; ++english) {
+        r.con.Language_English = uint8_t(english);
+        Matrix *m = open();
+        QVERIFY(m);
+        for (int s = 0; s < kSources; ++s) {
+            m->form().BT_INPUT[size_t(s)]->click();
+            QStringList sheets{m->styleSheet()};
+            for (QWidget *w : m->findChildren<QWidget *>())
+                sheets << w->styleSheet();
+            for (const QString &sheet : sheets)
+                for (auto it = url.globalMatch(sheet); it.hasNext();)
+                    names << it.next().captured(1);
+        }
+    }
+    QVERIFY(names.size() > 30);
+    for (const QString &name : names)
+        QVERIFY2(!QImage(name).isNull(), qPrintable(name));
+    QCOMPARE(QImage(QStringLiteral(":/PNG/OP_2CH_EN.png")).size(), QSize(1061, 688));
+    QCOMPARE(QImage(QStringLiteral(":/PNG/CHPhaseInv_EN.png")).size(), QSize(31, 18));
 }
 
 void tst_MatrixDialog::secondClickLeavesOneDialog()
