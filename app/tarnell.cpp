@@ -286,25 +286,9 @@ void Tarnell::Matrix_ChangeUpdate(uint8_t TempCH)
 
 void Tarnell::on_BT_MIN_clicked() { setWindowState(Qt::WindowMinimized); }
 
-void Tarnell::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-}
+void Tarnell::mousePressEvent(QMouseEvent *event) { drag.press(*this, event); }
 
-void Tarnell::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!(event->buttons() & Qt::LeftButton)) {
-        event->ignore();
-        return;
-    }
-    move(event->globalPos() - dragOffset);
-    event->accept();
-}
+void Tarnell::mouseMoveEvent(QMouseEvent *event) { drag.move(*this, event); }
 
 // ---------------------------------------------------------------- connection
 

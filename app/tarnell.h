@@ -6,6 +6,8 @@
 // behaviour lives in the controllers.
 #pragma once
 
+#include "forms/frame_drag.h"
+
 #include "app/console.h"
 #include "forms/event_router.h"
 #include "forms/main_form.h"
@@ -154,6 +156,6 @@ private:
     kx::Scenes *scenes = nullptr;
 
     int pollTimerId = 0;
-    QPoint dragOffset;
+    kx::FrameDrag drag;
     QPointer<QWidget> Matrix_Dialog; // the one sources dialog, once opened; deleted with the window
 };

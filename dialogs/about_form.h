@@ -7,7 +7,7 @@
 #include "forms/about_form.h"
 
 #include <QDialog>
-#include "dialogs/frame_drag.h"
+#include "forms/frame_drag.h"
 
 namespace kx {
 

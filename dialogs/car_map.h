@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/console.h"
-#include "dialogs/frame_drag.h"
+#include "forms/frame_drag.h"
 #include "forms/car_map_form.h"
 
 #include <QDialog>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/console.h"
-#include "dialogs/frame_drag.h"
+#include "forms/frame_drag.h"
 #include "forms/gain_form.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/console.h"
-#include "dialogs/frame_drag.h"
+#include "forms/frame_drag.h"
 #include "forms/link_form_form.h"
 
 #include <QDialog>

@@ -121,25 +121,9 @@ void Matrix::refreshFromStore()
 
 void Matrix::on_BT_CLOSE_clicked() { close(); }
 
-void Matrix::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-}
+void Matrix::mousePressEvent(QMouseEvent *event) { drag.press(*this, event); }
 
-void Matrix::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!(event->buttons() & Qt::LeftButton)) {
-        event->ignore();
-        return;
-    }
-    move(event->globalPos() - dragOffset);
-    event->accept();
-}
+void Matrix::mouseMoveEvent(QMouseEvent *event) { drag.move(*this, event); }
 
 void Matrix::timerEvent(QTimerEvent *event)
 {

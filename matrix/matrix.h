@@ -10,6 +10,8 @@
 // synchronised).
 #pragma once
 
+#include "forms/frame_drag.h"
+
 #include "app/console.h"
 #include "forms/matrix_form.h"
 #include "model/captions.h"
@@ -115,7 +117,7 @@ private:
     uint16_t Matrix_Row_Base = 0;
     uint8_t Mix_Point_Enabled[form::kMatrixRows][form::kMatrixOutputs] = {};
     int sourceTimer = 0;
-    QPoint dragOffset;
+    kx::FrameDrag drag;
 
     std::array<QMenu *, form::kMatrixOutputs> roleMenus{};
     std::array<std::array<QMenu *, 8>, form::kMatrixOutputs> roleSubmenus{};

@@ -164,22 +164,6 @@ void SenceManage::on_BT_DEL_clicked()
     showMarks(true);
 }
 
-void SenceManage::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-}
+void SenceManage::mousePressEvent(QMouseEvent *event) { drag.press(*this, event); }
 
-void SenceManage::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!(event->buttons() & Qt::LeftButton)) {
-        event->ignore();
-        return;
-    }
-    move(event->globalPos() - dragOffset);
-    event->accept();
-}
+void SenceManage::mouseMoveEvent(QMouseEvent *event) { drag.move(*this, event); }

@@ -3,6 +3,8 @@
 // the names and marks; the scenes themselves stay in the machine.
 #pragma once
 
+#include "forms/frame_drag.h"
+
 #include "forms/sence_manage_form.h"
 
 #include <QDialog>
@@ -47,5 +49,5 @@ private:
 
     kx::Console &con;
     Ui::SenceManage *ui;
-    QPoint dragOffset;
+    kx::FrameDrag drag;
 };

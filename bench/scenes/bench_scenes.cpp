@@ -7,6 +7,7 @@
 //  - a firmware upgrade sends one 512-byte frame per acknowledgement: its
 //    floor is the wire time of the frames and their acknowledgements.
 #include "app/tarnell.h"
+#include "bench/support/widget_bench_main.h"
 #include "link/protocol.h"
 #include "resources/resources.h"
 #include "scenes/firmware_upgrade.h"
@@ -162,13 +163,4 @@ BENCHMARK(BM_FirmwareUpgrade)->Arg(64 * 1024)->Arg(1024 * 1024)->Iterations(1)->
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kxInitResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KX_WIDGET_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 //   ten frames (10 x 10 bytes at 115200 baud: 8.68 ms, so 434 us).
 // Frames go into an in-memory device: the console's own work is measured.
 #include "app/tarnell.h"
+#include "bench/support/widget_bench_main.h"
 #include "graph/graph_view.h"
 #include "resources/resources.h"
 
@@ -118,13 +119,4 @@ BENCHMARK(BM_WheelStepEqGain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeldKeyEqGain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroupVolumeTenChannels)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kxInitResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KX_WIDGET_BENCHMARK_MAIN()
