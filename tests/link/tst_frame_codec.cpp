@@ -11,21 +11,7 @@ namespace {
 QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
 
 // Runs the parser until the ring holds fewer than 7 bytes or a run finds
-// nothing to consume, and returns the report codes handled, in order.
-QList<int> drain(RxRing &rx)
-{
-    QList<int> codes;
-    for (int runs = 0; runs < 100000 && rx.available() >= 7; ++runs) {
-        const uint16_t before = rx.available();
-        if (rx.parseOne())
-            codes << rx.Rx_Payload[1];
-        else if (rx.available() == before)
-            break;
-    }
-    return codes;
-}
-
-// The payloads of the reports handled by draining, in order.
+// nothing to consume, and returns the payloads of the reports handled, in order.
 QList<QByteArray> drainPayloads(RxRing &rx)
 {
     QList<QByteArray> payloads;
@@ -37,6 +23,15 @@ QList<QByteArray> drainPayloads(RxRing &rx)
             break;
     }
     return payloads;
+}
+
+// The same, as the report codes.
+QList<int> drain(RxRing &rx)
+{
+    QList<int> codes;
+    for (const QByteArray &p : drainPayloads(rx))
+        codes << uint8_t(p[1]);
+    return codes;
 }
 
 // A machine report frame around `payload` (at most 255 bytes).
