@@ -64,43 +64,39 @@ bool RxRing::parseOne()
             return false;
         }
     }
-    if (uint16_t(i + 1) == w) {
-        Rx_Read_Index = uint16_t(i + 1);
+    // From here on, running out of received bytes leaves the frame from its
+    // start byte on for a later run: a 138-byte report takes 12 ms at
+    // 115200 baud, so a poll tick often lands while one is still arriving.
+    Rx_Read_Index = i;
+    if (uint16_t(i + 1) == w)
+        return false;
+    if (Rx_Ring[uint16_t(i + 1)] != proto::kTypeReport) {
+        Rx_Read_Index = uint16_t(i + 2);
         return false;
     }
-    Rx_Read_Index = uint16_t(i + 2);
-    if (Rx_Ring[uint16_t(i + 1)] != proto::kTypeReport)
-        return false;
-
-    if (uint16_t(i + 2) == w)
-        return false;
-    Rx_Read_Index = uint16_t(i + 3);
-    if (uint16_t(i + 3) == w)
+    // Sequence, length, n payload bytes, checksum and end byte follow.
+    if (uint16_t(w - i) < 4)
         return false;
     const uint8_t seq = Rx_Ring[uint16_t(i + 2)];
-    Rx_Read_Index = uint16_t(i + 4);
-    if (uint16_t(i + 4) == w)
-        return false;
     const int n = Rx_Ring[uint16_t(i + 3)];
-    uint8_t sum = uint8_t(seq + n + 0x24);
+    const uint16_t have = uint16_t(w - i);
+    if (have < 5 + n)
+        return false; // checksum not here yet
 
+    uint8_t sum = uint8_t(seq + n + 0x24);
     for (int k = 0; k < n; ++k) {
         const uint8_t b = Rx_Ring[uint16_t(i + 4 + k)];
         Rx_Payload[k] = b;
         sum = uint8_t(sum + b);
-        const uint16_t next = uint16_t(i + 5 + k);
-        if (next == w) {
-            Rx_Read_Index = next;
-            return false;
-        }
     }
 
     const uint8_t check = Rx_Ring[uint16_t(i + 4 + n)];
-    Rx_Read_Index = uint16_t(i + 5 + n);
-    if (check != sum)
+    if (check != sum) {
+        Rx_Read_Index = uint16_t(i + 5 + n);
         return false;
-    if (uint16_t(i + 5 + n) == w)
-        return false;
+    }
+    if (have < 6 + n)
+        return false; // end byte not here yet
     Rx_Read_Index = uint16_t(i + 6 + n);
     if (Rx_Ring[uint16_t(i + 5 + n)] != proto::kEnd)
         return false;

@@ -79,6 +79,9 @@ public:
     // One run of the parser. Consumes what it looks at and returns true when a
     // good report (checksum and end byte right, first payload byte 1, and a
     // report code present) now stands in Rx_Payload[0 .. Rx_Payload_Length-1].
+    // A frame begun with FA 2A (or a start byte as the last byte received)
+    // whose remaining bytes have not all arrived is left in the ring from its
+    // start byte on, for a later run to parse whole.
     bool parseOne();
 
     uint8_t at(uint16_t pos) const { return Rx_Ring[pos]; }

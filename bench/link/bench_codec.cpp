@@ -53,8 +53,10 @@ void BM_ParseMixedStream(benchmark::State &state)
     int64_t reports = 0;
     for (auto _ : state) {
         rx->append(stream);
-        while (rx->available() >= 7)
+        for (uint16_t left = 0; rx->available() >= 7 && rx->available() != left;) {
+            left = rx->available();
             reports += rx->parseOne();
+        }
     }
     benchmark::DoNotOptimize(reports);
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());

@@ -64,9 +64,8 @@ struct Bench {
         window->setPortLister([path] {
             return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
         });
-        // The identity is asked once and never repeated; on a loaded machine
-        // its report can be cut by a tick that parses it half-arrived, so
-        // connect again.
+        // The identity is asked once and never repeated; should the link not
+        // synchronise (a loaded machine), connect again.
         bool synchronised = false;
         for (int attempt = 0; attempt < 4 && !synchronised; ++attempt) {
             if (con.session.Link_State != 0)

@@ -10,15 +10,41 @@ using namespace kx;
 namespace {
 QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
 
-// Runs the parser until the ring holds fewer than 7 bytes and returns the
-// report codes handled, in order.
+// Runs the parser until the ring holds fewer than 7 bytes or a run finds
+// nothing to consume, and returns the payloads of the reports handled, in order.
+QList<QByteArray> drainPayloads(RxRing &rx)
+{
+    QList<QByteArray> payloads;
+    for (int runs = 0; runs < 100000 && rx.available() >= 7; ++runs) {
+        const uint16_t before = rx.available();
+        if (rx.parseOne())
+            payloads << QByteArray(reinterpret_cast<const char *>(rx.Rx_Payload), rx.Rx_Payload_Length);
+        else if (rx.available() == before)
+            break;
+    }
+    return payloads;
+}
+
+// The same, as the report codes.
 QList<int> drain(RxRing &rx)
 {
     QList<int> codes;
-    for (int runs = 0; runs < 100000 && rx.available() >= 7; ++runs)
-        if (rx.parseOne())
-            codes << rx.Rx_Payload[1];
+    for (const QByteArray &p : drainPayloads(rx))
+        codes << uint8_t(p[1]);
     return codes;
+}
+
+// A machine report frame around `payload` (at most 255 bytes).
+QByteArray reportFrame(uint8_t seq, const QByteArray &payload)
+{
+    QByteArray f;
+    f.append(char(0xFA)).append(char(0x2A)).append(char(seq)).append(char(payload.size()));
+    f.append(payload);
+    uint8_t sum = 0;
+    for (char c : f)
+        sum = uint8_t(sum + uint8_t(c));
+    f.append(char(sum)).append(char(0xF5));
+    return f;
 }
 } // namespace
 
@@ -34,10 +60,14 @@ private slots:
     void parse_data();
     void parse();
     void splitPointsGiveSameReports();
+    void reportSplitAnywhereArrivesOnce_data();
+    void reportSplitAnywhereArrivesOnce();
+    void incompleteFrameKeptFromStartByte_data();
+    void incompleteFrameKeptFromStartByte();
     void oneReportPerRun();
     void frameStraddlingRingEnd();
     void ringCounterAcrossWrap();
-    void partialFrameIsDroppedAndNextRecovered();
+    void partialFrameWaitsForTheRest();
     void shortPayloadDoesNotReplayPrevious();
     void sixBytesConsumeNothing();
 };
@@ -110,8 +140,8 @@ void tst_FrameCodec::writerSequenceWraps()
     QCOMPARE(int(w.Tx_Sequence), 1);
 }
 
-// Each stream is fed whole and then byte by byte (one append per byte); both
-// must give the same reports.
+// Each stream is fed whole and then byte by byte with the parser run after
+// every byte; both must give the same reports.
 void tst_FrameCodec::parse_data()
 {
     QTest::addColumn<QByteArray>("wire");
@@ -146,13 +176,16 @@ void tst_FrameCodec::parse()
     QCOMPARE(drain(whole), codes);
 
     RxRing bytewise;
-    for (char c : wire)
+    QList<int> got;
+    for (char c : wire) {
         bytewise.append(&c, 1);
-    QCOMPARE(drain(bytewise), codes);
+        got << drain(bytewise);
+    }
+    QCOMPARE(got, codes);
 }
 
 // Splitting a stream of several frames into two reads at any point changes
-// nothing, as long as the parser runs after both reads arrived.
+// nothing, also when the parser runs between the two reads.
 void tst_FrameCodec::splitPointsGiveSameReports()
 {
     const QByteArray wire = hex("33FA2A0704010D580297F5" "FA2A0002011037F5" "00"
@@ -161,9 +194,88 @@ void tst_FrameCodec::splitPointsGiveSameReports()
         RxRing rx;
         rx.Rx_Write_Index = rx.Rx_Read_Index = 65530;
         rx.append(wire.left(split));
+        QList<int> codes = drain(rx);
         rx.append(wire.mid(split));
-        QCOMPARE(drain(rx), (QList<int>{0x0D, 0x10, 0x0D}));
+        codes << drain(rx);
+        QCOMPARE(codes, (QList<int>{0x0D, 0x10, 0x0D}));
     }
+}
+
+// One report cut into three reads at every pair of points, the parser run
+// after each read: the report is handled exactly once, whole, and nothing of
+// it stays behind.
+void tst_FrameCodec::reportSplitAnywhereArrivesOnce_data()
+{
+    QTest::addColumn<QByteArray>("before"); // bytes ahead of the report
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("ringStart");
+
+    QByteArray block = hex("01AA0300");
+    for (int k = 0; block.size() < 132; ++k)
+        block.append(char(k == 40 ? 0xFA : k == 41 ? 0x2A : k * 13)); // a start pair inside
+    QTest::newRow("master volume") << QByteArray() << hex("010D5802") << 0;
+    QTest::newRow("source after noise") << hex("0011F5") << hex("010103") << 0;
+    QTest::newRow("138-byte block report") << QByteArray() << block << 0;
+    QTest::newRow("block report across ring end") << hex("42") << block << 65500;
+    QTest::newRow("after a bad frame") << hex("FA2A0704010D580298F5") << hex("010D5802") << 65530;
+    QTest::newRow("after a stray start byte and noise") << hex("FA00") << hex("010D5802") << 65533;
+}
+
+void tst_FrameCodec::reportSplitAnywhereArrivesOnce()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, ringStart);
+
+    const QByteArray wire = before + reportFrame(0x5C, payload);
+    RxRing rx;
+    for (int a = 0; a <= wire.size(); ++a) {
+        for (int b = a; b <= wire.size(); ++b) {
+            rx.Rx_Write_Index = rx.Rx_Read_Index = uint16_t(ringStart);
+            QList<QByteArray> got;
+            rx.append(wire.left(a));
+            got << drainPayloads(rx);
+            rx.append(wire.mid(a, b - a));
+            got << drainPayloads(rx);
+            rx.append(wire.mid(b));
+            got << drainPayloads(rx);
+            if (got != QList<QByteArray>{payload} || rx.available() != 0)
+                QFAIL(qPrintable(QString("split at %1 and %2: %3 reports, %4 bytes left")
+                                     .arg(a).arg(b).arg(got.size()).arg(rx.available())));
+        }
+    }
+}
+
+// What one run consumes of a stream whose last frame is not complete: only
+// what lies ahead of the frame's start byte. Faults already visible in the
+// received bytes are consumed as in a complete stream.
+void tst_FrameCodec::incompleteFrameKeptFromStartByte_data()
+{
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<int>("consumed");
+    QTest::newRow("start byte last") << hex("00112233445566FA") << 7;
+    QTest::newRow("start and type last") << hex("0011223344FA2A") << 5;
+    QTest::newRow("length byte last") << hex("00112233FA2A0704") << 4;
+    QTest::newRow("payload cut") << hex("FA2A0704010D58") << 0;
+    QTest::newRow("checksum missing") << hex("FA2A0704010D5802") << 0;
+    QTest::newRow("end byte missing") << hex("FA2A0704010D580297") << 0;
+    QTest::newRow("long frame cut") << hex("FA2A07FF010D5802FA2A0704") << 0;
+    QTest::newRow("bad checksum, end byte missing") << hex("FA2A0704010D580298") << 9;
+    QTest::newRow("type not 0x2A") << hex("FAA20704010D58") << 2;
+    // The second start byte goes with the first, as in a complete stream.
+    QTest::newRow("stray start byte, then start byte last") << hex("0011223344FAFA") << 7;
+    QTest::newRow("no start byte") << hex("00112233445566") << 7;
+}
+
+void tst_FrameCodec::incompleteFrameKeptFromStartByte()
+{
+    QFETCH(QByteArray, wire);
+    QFETCH(int, consumed);
+    RxRing rx;
+    rx.Rx_Write_Index = rx.Rx_Read_Index = 65533;
+    rx.append(wire);
+    QVERIFY(!rx.parseOne());
+    QCOMPARE(int(uint16_t(rx.Rx_Read_Index - 65533)), consumed);
 }
 
 void tst_FrameCodec::oneReportPerRun()
@@ -207,16 +319,19 @@ void tst_FrameCodec::ringCounterAcrossWrap()
         QCOMPARE(int(rx.at(uint16_t(65000 + k))), k & 0xFF);
 }
 
-void tst_FrameCodec::partialFrameIsDroppedAndNextRecovered()
+void tst_FrameCodec::partialFrameWaitsForTheRest()
 {
     RxRing rx;
     const QByteArray frame = hex("FA2A0704010D580297F5");
     rx.append(frame.left(7)); // the parser runs before the rest arrives
     QVERIFY(!rx.parseOne());
-    QCOMPARE(int(rx.available()), 0);
+    QCOMPARE(int(rx.available()), 7);
+    QVERIFY(!rx.parseOne()); // and again: still waiting, nothing lost
+    QCOMPARE(int(rx.available()), 7);
     rx.append(frame.mid(7));
     rx.append(hex("FA2A0002011037F5"));
-    QCOMPARE(drain(rx), QList<int>{0x10});
+    QCOMPARE(drain(rx), (QList<int>{0x0D, 0x10}));
+    QCOMPARE(int(rx.available()), 0);
 }
 
 // A frame too short to carry a report code must not dispatch the bytes that
@@ -241,9 +356,12 @@ void tst_FrameCodec::sixBytesConsumeNothing()
     QCOMPARE(int(rx.available()), 6);
     QVERIFY(!rx.parseOne());
     QCOMPARE(int(rx.Rx_Read_Index), 65533);
-    rx.append(hex("10")); // the seventh byte: the noise byte goes, the frame is cut short
+    rx.append(hex("10")); // the seventh byte: the noise byte goes, the frame waits
     QVERIFY(!rx.parseOne());
-    QVERIFY(rx.Rx_Read_Index != 65533);
+    QCOMPARE(int(rx.Rx_Read_Index), 65534);
+    rx.append(hex("37F5"));
+    QVERIFY(rx.parseOne());
+    QCOMPARE(int(rx.Rx_Payload[1]), 0x10);
 }
 
 QTEST_APPLESS_MAIN(tst_FrameCodec)

@@ -127,27 +127,11 @@ private:
         return r;
     }
 
-    // Runs the console's parser, but only over frames that have fully
-    // arrived: the console's parser drops a frame it finds incomplete, and
-    // the pseudo-terminal may hand a report over in two reads.
+    // Runs the console's parser until it finds nothing more to consume; a
+    // report the pseudo-terminal handed over in two reads waits in the ring.
     void parse()
     {
-        for (;;) {
-            const uint16_t avail = ring.available();
-            if (avail < 7)
-                return;
-            int i = 0;
-            while (i < avail && ring.at(uint16_t(ring.Rx_Read_Index + i)) != proto::kStart)
-                ++i;
-            if (i < avail) {
-                const auto at = [&](int k) { return ring.at(uint16_t(ring.Rx_Read_Index + i + k)); };
-                if (i + 1 >= avail)
-                    return;
-                if (at(1) == proto::kTypeReport) {
-                    if (i + 4 > avail || i + at(3) + 6 > avail)
-                        return;
-                }
-            }
+        while (ring.available() >= 7) {
             const uint16_t before = ring.Rx_Read_Index;
             if (ring.parseOne())
                 parsed.append(

@@ -33,10 +33,14 @@ class tst_SimCli : public QObject
         QTest::qWait(ms);
         ring.append(port.readAll());
         QList<QByteArray> reports;
-        while (ring.available() >= 7)
+        while (ring.available() >= 7) {
+            const uint16_t before = ring.available();
             if (ring.parseOne())
                 reports.append(
                     QByteArray(reinterpret_cast<const char *>(ring.Rx_Payload), ring.Rx_Payload_Length));
+            else if (ring.available() == before)
+                break; // a report not yet complete
+        }
         return reports;
     }
 
