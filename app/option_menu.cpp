@@ -80,6 +80,13 @@ QMenu *OptionMenu::addChoices(QActionGroup *&group, std::vector<QAction *> &item
     return sub;
 }
 
+void OptionMenu::addHistoryItems(QAction *undo, QAction *redo)
+{
+    optionMenu->addSeparator();
+    optionMenu->addAction(undo);
+    optionMenu->addAction(redo);
+}
+
 bool OptionMenu::busy() const { return con.xfer.busy(); }
 
 void OptionMenu::retranslate()
@@ -150,8 +157,13 @@ void OptionMenu::Option_Sub3_Fun()
         return;
     // The sequence waits 9.1 s with the event loop running; it holds the
     // busy state, so the items stay refused until its read-back is over.
-    if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config reset system？")))
-        link.systemReset();
+    if (!con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config reset system？")))
+        return;
+    // The question's event loop kept the tick running: a transfer may have
+    // started (the live read after a scene save), or the link gone.
+    if (con.session.Link_State != 2 || con.refuseWhileBusy())
+        return;
+    link.systemReset();
 }
 
 void OptionMenu::Option_Sub4_Fun()

@@ -42,6 +42,10 @@ public:
     // The plain items in menu order: About, reset, sensitivity, firmware, 中文, English.
     QAction *item(int n) const { return plainItems[size_t(n)]; }
 
+    // Puts the undo and redo items (owned by the edit history) at the menu's
+    // end, after a separator.
+    void addHistoryItems(QAction *undo, QAction *redo);
+
     // A reset or a transfer owns the link: the items show the refusal and
     // do nothing.
     bool busy() const;

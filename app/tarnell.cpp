@@ -3,6 +3,7 @@
 // dispatch, and the language.
 #include "app/tarnell.h"
 
+#include "app/edit_history.h"
 #include "app/language.h"
 #include "app/option_menu.h"
 #include "dialogs/aux_dialogs.h"
@@ -48,6 +49,13 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     auxDialogs = new AuxDialogs(con, *mf, this);
     options = new OptionMenu(con, *mf, *linkCtl, this);
     language = new Language(con, *mf, *sources, *options, this);
+    // An open car plan follows the main window's delays and unit.
+    connect(levels, &LevelEditor::delaysChanged, auxDialogs, &AuxDialogs::delaysChanged);
+    edits = new EditHistory(con, this);
+    addAction(edits->undoAction());
+    addAction(edits->redoAction());
+    options->addHistoryItems(edits->undoAction(), edits->redoAction());
+    connect(edits, &EditHistory::shown, this, &Tarnell::showStore);
     connect(options, &OptionMenu::aboutWanted, auxDialogs, &AuxDialogs::openAbout);
     connect(options, &OptionMenu::sensitivityWanted, auxDialogs, &AuxDialogs::openSensitivity);
     connect(options, &OptionMenu::firmwareUpgradeWanted, this, &Tarnell::Option_Sub5_Fun);
@@ -76,6 +84,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
         graphView->showDisplayLook();
         BT_Link_Display();
         scenes->retranslate();
+        edits->retranslate();
     });
     language->addStep([this] {
         // Chinese: the channel is selected again; English: its captions only.
@@ -142,6 +151,8 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
 
     ui->BT_SENCE->setEnabled(true);
     ui->BT_OPTION->setEnabled(true);
+    // What start-up stored is the machine-less starting point, not an edit.
+    edits->clear();
 }
 
 Tarnell::~Tarnell()
@@ -282,6 +293,8 @@ void Tarnell::Matrix_ChangeUpdate(uint8_t TempCH)
     if (TempCH < kChannels)
         selectChannel(TempCH); // as a click on BT_CH<TempCH + 1>
     Update_Channel_Name();
+    // A role moved a channel to another place of the car plan.
+    auxDialogs->delaysChanged();
 }
 
 void Tarnell::on_BT_MIN_clicked() { setWindowState(Qt::WindowMinimized); }
@@ -322,7 +335,8 @@ void Tarnell::on_Edit_Password_returnPressed()
     case LinkController::PasswordCheck::ResetCode:
         if (con.refuseWhileBusy())
             break;
-        if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config system reset？")))
+        if (con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config system reset？")) &&
+            !con.refuseWhileBusy()) // a transfer may have started while the question was open
             linkCtl->factoryReset();
         break;
     case LinkController::PasswordCheck::Accepted:

@@ -41,6 +41,7 @@ class ChannelSelect;
 class EqEditor;
 class GraphView;
 class Scenes;
+class EditHistory;
 }
 
 class Tarnell : public QWidget
@@ -74,6 +75,7 @@ public:
     void applyLanguage(bool english);
     kx::OptionMenu &optionMenu() { return *options; }
     kx::AuxDialogs &dialogs() { return *auxDialogs; }
+    kx::EditHistory &history() { return *edits; }
 
     // One run of the poll tick (also what the 20 ms timer runs).
     void pollTick();
@@ -94,6 +96,9 @@ public slots:
     // Full refresh after a read-back: repairs the store, then every
     // controller redraws from it, in a fixed order.
     void Update_All_State();
+    // After an undo or a redo: every view shows the store, sending nothing;
+    // `channel` (0..9) is selected, or the selection stays (-1).
+    void showStore(int channel);
     void Display_Source();
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();
@@ -148,6 +153,7 @@ private:
     kx::LrLink *lrLink = nullptr;
     kx::FieldStepper *stepper = nullptr;
     kx::AuxDialogs *auxDialogs = nullptr;
+    kx::EditHistory *edits = nullptr;
     kx::OptionMenu *options = nullptr;
     kx::Language *language = nullptr;
     kx::GraphView *graphView = nullptr;

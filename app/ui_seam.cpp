@@ -14,14 +14,14 @@ QMessageBox::StandardButton UiSeam::question(const QString &title, const QString
     return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No);
 }
 
-QString UiSeam::getOpenFileName(const QString &caption, const QString &dir, const QString &filter)
+QString UiSeam::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(nullptr, caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString UiSeam::getSaveFileName(const QString &caption, const QString &dir, const QString &filter)
+QString UiSeam::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(nullptr, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
 } // namespace kx

@@ -1,6 +1,7 @@
 // The one seam between the console and its modal message boxes and file
-// dialogs. The default asks the user with the Qt statics, always without a
-// parent; tests install one that answers and records.
+// dialogs. The default asks the user with the Qt statics (message boxes
+// without a parent, file dialogs over the window that asks); tests install
+// one that answers and records.
 #pragma once
 
 #include <QMessageBox>
@@ -15,8 +16,12 @@ public:
     virtual void information(const QString &title, const QString &text);
     // Yes/No question; returns QMessageBox::Yes or QMessageBox::No.
     virtual QMessageBox::StandardButton question(const QString &title, const QString &text);
-    virtual QString getOpenFileName(const QString &caption, const QString &dir, const QString &filter);
-    virtual QString getSaveFileName(const QString &caption, const QString &dir, const QString &filter);
+    // File dialogs open over `parent` (the main window), centred on it and
+    // kept above it.
+    virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter);
+    virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter);
 };
 
 } // namespace kx

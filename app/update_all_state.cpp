@@ -4,6 +4,7 @@
 // adds its step here as it is built.
 #include "app/tarnell.h"
 
+#include "app/edit_history.h"
 #include "app/option_menu.h"
 #include "dialogs/aux_dialogs.h"
 #include "forms/form_styles.h"
@@ -40,4 +41,22 @@ void Tarnell::Update_All_State()
         matrix->refreshFromStore();
 
     channelSel->select(0);
+    // The machine's state replaced the console's: nothing before can be undone.
+    edits->clear();
+}
+
+void Tarnell::showStore(int channel)
+{
+    ++con.Quiet_Views;
+    BT_Link_Display();
+    sources->Display_Source();
+    ui->Slider_Total_Bar->setValue(con.store.Param_Image.Master_Volume());
+    channelSel->Update_Channel_Name();
+    levels->Update_Display();
+    options->showStoredMarks();
+    auxDialogs->showStored();
+    if (auto *matrix = qobject_cast<Matrix *>(Matrix_Dialog.data()))
+        matrix->refreshFromStore();
+    channelSel->select(channel >= 0 && channel < kChannels ? channel : con.store.Current_Channel);
+    --con.Quiet_Views;
 }

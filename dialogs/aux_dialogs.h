@@ -38,7 +38,8 @@ public slots:
     void CarMap_Update_Change();
     // The whole image was rewritten (read-back): open dialogs show it.
     void showStored();
-    // The main window changed delays or the delay unit: the car plan follows.
+    // The main window changed delays or the delay unit, or the sources dialog
+    // a role: an open car plan follows, without sending.
     void delaysChanged();
 
 private:

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QVector>
+#include <functional>
 
 class QEvent;
 
@@ -34,8 +35,14 @@ public:
         routes.append(to);
     }
 
+    // `see` is shown every event of every watched widget first (it cannot
+    // take one): for state that any release in the window must end.
+    void observe(std::function<void(QObject *, QEvent *)> see) { observers_.append(std::move(see)); }
+
     bool dispatch(QObject *watched, QEvent *event) const
     {
+        for (const auto &see : observers_)
+            see(watched, event);
         const auto it = table_.constFind(watched);
         if (it == table_.constEnd())
             return false;
@@ -48,6 +55,7 @@ public:
 private:
     QObject *filter_;
     QHash<QObject *, QVector<EventRoute *>> table_;
+    QVector<std::function<void(QObject *, QEvent *)>> observers_;
 };
 
 } // namespace kx

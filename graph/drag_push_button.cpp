@@ -9,6 +9,7 @@ namespace kx {
 DragPushButton::DragPushButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
     setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/PNG/Marker.png);background-color: transparent;}"));
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void DragPushButton::pressAt(const QPointF &pos)
@@ -21,7 +22,7 @@ void DragPushButton::dragTo(const QPointF &pos)
 {
     Move_X = qRound(pos.x());
     Move_Y = qRound(pos.y());
-    const int nx = std::clamp(x() + (Move_X - Press_X), kLeftMin, kLeftMax);
+    const int nx = std::clamp(x() + (Move_X - Press_X), leftMin_, leftMax_);
     const int ny = fixedHeight_ ? kCrossoverDragTop : std::clamp(y() + (Move_Y - Press_Y), kTopMin, kTopMax);
     move(nx, ny);
 }
@@ -36,28 +37,16 @@ void DragPushButton::mouseMoveEvent(QMouseEvent *event)
 
 void DragPushButton::keyPressEvent(QKeyEvent *event)
 {
-    const QWidget *p = parentWidget();
-    if (!p)
-        return;
-    const int step = 4;
     switch (event->key()) {
     case Qt::Key_Left:
-        if (x() >= step)
-            move(x() - step, y());
-        break;
     case Qt::Key_Right:
-        if (p->width() - width() - x() >= step)
-            move(x() + step, y());
-        break;
     case Qt::Key_Up:
-        if (y() >= step)
-            move(x(), y() - step);
-        break;
     case Qt::Key_Down:
-        if (p->height() - height() - y() >= step)
-            move(x(), y() + step);
+        event->accept();
         break;
     default:
+        // Not QPushButton's: Space and Return would click it.
+        QWidget::keyPressEvent(event);
         break;
     }
 }

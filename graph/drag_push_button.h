@@ -1,6 +1,8 @@
 // A marker on the response graph that follows the mouse while the left
 // button drags it. It never shows a pressed state and never emits clicked():
-// its press, move and key handlers replace QPushButton's.
+// its press, move and key handlers replace QPushButton's. A click gives it
+// the focus (it is not in the Tab order), so the value field focused before
+// no longer takes the arrow keys; on the marker they change nothing.
 #pragma once
 
 #include <QPoint>
@@ -16,8 +18,9 @@ class DragPushButton : public QPushButton
     Q_OBJECT
 
 public:
-    // Where a dragged marker may go, in window pixels: its left edge from
-    // 20 Hz to 20 kHz, its top between +15 and -15 dB of a band marker.
+    // Where a dragged band marker may go, in window pixels: its left edge from
+    // 20 Hz to 20 kHz, its top between +15 and -15 dB. A crossover marker's
+    // left edge sits 12 pixels off its corner, so its limits are shifted.
     static constexpr int kLeftMin = 234;
     static constexpr int kLeftMax = 1246;
     static constexpr int kTopMin = 101;
@@ -27,6 +30,14 @@ public:
 
     DragPushButton(const QString &text, QWidget *parent);
 
+    // The left edge's drag limits (kLeftMin..kLeftMax unless set).
+    void setLeftLimits(int min, int max)
+    {
+        leftMin_ = min;
+        leftMax_ = max;
+    }
+    int leftMin() const { return leftMin_; }
+    int leftMax() const { return leftMax_; }
     // Crossover markers keep kCrossoverDragTop while dragged.
     void setFixedHeightDrag(bool fixed) { fixedHeight_ = fixed; }
     bool fixedHeightDrag() const { return fixedHeight_; }
@@ -48,13 +59,16 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    // Arrow keys nudge the marker by 4 pixels; nothing is stored.
+    // Arrow keys do nothing: a marker moved without its value would show
+    // what the machine does not have. Other keys go to the window.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int Press_X = 0, Press_Y = 0;
     int Move_X = 0, Move_Y = 0;
     bool fixedHeight_ = false;
+    int leftMin_ = kLeftMin;
+    int leftMax_ = kLeftMax;
 };
 
 } // namespace kx

@@ -56,7 +56,6 @@ GraphView::GraphView(Console &console, MainForm &mainForm, QObject *parent)
     for (int b = 0; b < kBands; ++b) {
         auto *m = new DragPushButton(QString(), w);
         m->setObjectName(QStringLiteral("BT_Mark_%1").arg(b + 1));
-        m->setFocusPolicy(Qt::NoFocus);
         m->resize(kBandMarkerSize, kBandMarkerSize);
         marks_[size_t(b)] = m;
     }
@@ -69,14 +68,23 @@ GraphView::GraphView(Console &console, MainForm &mainForm, QObject *parent)
     LPF_Marker->setGeometry(1000, 172, CrossoverMarks::Marker_Size, CrossoverMarks::Marker_Size);
     LPF_Marker->setStyleSheet(crossoverSheet("L_Nor.png") +
                               QStringLiteral(" DragPushButton#BT_Mark_LPF:pressed{border-image: url(:/PNG/L_On.png);}"));
-    for (DragPushButton *m : {HPF_Marker, LPF_Marker}) {
-        m->setFocusPolicy(Qt::NoFocus);
+    for (DragPushButton *m : {HPF_Marker, LPF_Marker})
         m->setFixedHeightDrag(true);
-    }
+    // A crossover marker's left edge is its corner's x + 12 (high-pass) or
+    // - 12 (low-pass): the corner reaches 20 Hz and 20 kHz at the limits.
+    HPF_Marker->setLeftLimits(DragPushButton::kLeftMin + kCrossoverOffset, DragPushButton::kLeftMax + kCrossoverOffset);
+    LPF_Marker->setLeftLimits(DragPushButton::kLeftMin - kCrossoverOffset, DragPushButton::kLeftMax - kCrossoverOffset);
     for (DragPushButton *m : marks_)
         form.events.route(m, this);
     form.events.route(HPF_Marker, this);
     form.events.route(LPF_Marker, this);
+    // A release anywhere in the window ends a drag whose own release was lost,
+    // so the next channel places the crossover markers again.
+    form.events.observe([this](QObject *watched, QEvent *event) {
+        if (event->type() == QEvent::MouseButtonRelease && markerIndex(watched) == kNone &&
+            (HPF_Drag || LPF_Drag || drag_.marker != kNone))
+            releaseMarker(kNone);
+    });
 
     con.response.setMarkSink(this);
     connect(form.ui.BT_DISPLAY, &QPushButton::clicked, this, &GraphView::on_BT_DISPLAY_clicked);
@@ -310,7 +318,12 @@ bool GraphView::routeEvent(QObject *watched, QEvent *event)
             return true;
         // Move first, then store and send what the marker now shows.
         DragPushButton *m = idx == kHpf ? HPF_Marker : idx == kLpf ? LPF_Marker : marks_[size_t(idx)];
+        const int leftBefore = m->x();
         m->dragTo(me->localPos());
+        // A crossover's value is its marker's column: a move that keeps the
+        // column (a grab, a vertical wobble) stores and sends nothing.
+        if ((idx == kHpf || idx == kLpf) && m->x() == leftBefore)
+            return true;
         if (idx == kHpf)
             HPF_Point_Update_Change();
         else if (idx == kLpf)

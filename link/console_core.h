@@ -5,6 +5,7 @@
 #pragma once
 
 #include "link/commands.h"
+#include "link/edit_core.h"
 #include "link/frame_codec.h"
 #include "link/session.h"
 #include "link/transfers.h"
@@ -25,11 +26,16 @@ struct ConsoleCore {
     LinkSession session;
     CommandSet cmd{store, writer, xfer};
     Waiter waiter;
+    // The user's transactions over the store (undo records, what changed).
+    EditCore edits{store};
 
     // Set while a scene-file load or a firmware upgrade owns the link: the
     // editors keep storing but send nothing, so no frame of theirs lands
     // between the blocks or frames of the transfer.
     bool Editors_Held = false;
+    // Above 0 while the views are rewritten from the store (after an undo or
+    // a redo): a refresh that would otherwise send a moved value sends nothing.
+    int Quiet_Views = 0;
 
     ConsoleCore() = default;
     ConsoleCore(const ConsoleCore &) = delete;
@@ -39,7 +45,7 @@ struct ConsoleCore {
 
     bool maySend(SendWhen when) const
     {
-        if (Editors_Held)
+        if (Editors_Held || Quiet_Views > 0)
             return false;
         return when == SendWhen::PortOpen ? writer.isOpen() : session.Link_State == 2;
     }
@@ -54,6 +60,11 @@ struct ConsoleCore {
         write(store);
         return send(command, when);
     }
+
+    // Sends the commands that carry these bytes of the editable state (image
+    // offsets; console-side bytes have none), each once, in a fixed order,
+    // as the link allows each. Returns how many commands there were.
+    int sendFields(const std::vector<uint16_t> &offsets);
 
     // The sending half alone, for editors whose store step is spread over
     // several fields and refreshes (and for re-sending what is stored).

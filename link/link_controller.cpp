@@ -117,14 +117,20 @@ void LinkController::pollTick()
             emit upgradeResendDue();
     }
 
+    if (x.Sync_After_Transfer && !x.busy()) {
+        x.Sync_After_Transfer = 0;
+        if (con.session.Link_State == 2 && con.writer.isOpen())
+            x.Sync_Request = 1;
+    }
     if (x.Sync_Request) {
         x.Sync_Request = 0;
         con.session.Link_State = 1;
         startReadBack();
     }
 
+    // What a report writes is the machine's, never part of a user's edit.
     if (con.rx.parseOne())
-        handleReport();
+        con.edits.machineWrite([this] { handleReport(); });
 }
 
 void LinkController::giveUpRead()

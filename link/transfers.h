@@ -23,6 +23,9 @@ enum class LongJob : uint8_t {
 
 struct Transfers {
     uint8_t Sync_Request = 0;       // 1: start a read-back at the next tick
+    // 1: a read-back is owed (the machine recalled a scene while another
+    // transfer ran); it starts at the first tick with no transfer running.
+    uint8_t Sync_After_Transfer = 0;
     uint16_t Sync_Countdown = 0;    // read-back into Param_Image (CMD_SYNC_BLOCK_READ)
     uint8_t Sync_Block = 0;
     uint16_t LiveRead_Countdown = 0; // live read that ends in a single-scene file
@@ -58,6 +61,7 @@ struct Transfers {
     void stopChains()
     {
         Sync_Request = 0;
+        Sync_After_Transfer = 0;
         Sync_Countdown = 0;
         LiveRead_Countdown = 0;
         LiveRead_Start_Countdown = 0;

@@ -50,7 +50,7 @@ void FirmwareUpgrade::Option_Sub5_Fun()
 
 bool FirmwareUpgrade::UpgradeFileOpen()
 {
-    const QString path = con.ui->getOpenFileName(QStringLiteral("加载机器升级固件"), QDir::currentPath(),
+    const QString path = con.ui->getOpenFileName(&form.window, QStringLiteral("加载机器升级固件"), QDir::currentPath(),
                                                  QStringLiteral("升级固件(*.Kestrix)"));
     if (path.isEmpty())
         return false;

@@ -106,7 +106,7 @@ void SceneFiles::saveImageFile(const QString &caption, const QString &filter, co
                                const QByteArray &bytes)
 {
     con.xfer.Long_Job = LongJob::FileSave;
-    QString path = con.ui->getSaveFileName(caption, QDir::currentPath(), filter);
+    QString path = con.ui->getSaveFileName(&form.window, caption, QDir::currentPath(), filter);
     if (path.isEmpty()) {
         con.xfer.Long_Job = LongJob::None;
         return;
@@ -136,7 +136,7 @@ void SceneFiles::saveImageFile(const QString &caption, const QString &filter, co
 
 bool SceneFiles::openImageFile(const QString &caption, const QString &filter, int size, QByteArray *bytes)
 {
-    const QString path = con.ui->getOpenFileName(caption, QDir::currentPath(), filter);
+    const QString path = con.ui->getOpenFileName(&form.window, caption, QDir::currentPath(), filter);
     if (path.isEmpty())
         return false;
     QFile file(path);

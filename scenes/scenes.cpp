@@ -52,7 +52,7 @@ void Scenes::retranslate()
 
 void Scenes::Sence_Sub1_Fun()
 {
-    if (!requireLink(con))
+    if (!requireLink(con) || con.refuseWhileBusy())
         return;
     delete dialog_; // one scene manager at a time, built anew
     dialog_ = new SenceManage(con);

@@ -140,9 +140,14 @@ void SenceManage::on_BT_CALL_clicked()
     con.send([k](CommandSet &c) { c.CMD_SCENE_RECALL(k + 1); });
     con.notice(QStringLiteral("场景加载成功，请耐心等待参数更新!"), QStringLiteral("Load sence success,please wait updata!"));
     // The read-back brings the recalled scene into the window, unless the
-    // link went while the message was up.
-    if (con.session.Link_State == 2 && con.writer.isOpen())
-        con.xfer.Sync_Request = 1;
+    // link went while the message was up. A transfer that started meanwhile
+    // (the message's own event loop keeps ticking) runs to its end first.
+    if (con.session.Link_State == 2 && con.writer.isOpen()) {
+        if (con.xfer.busy())
+            con.xfer.Sync_After_Transfer = 1;
+        else
+            con.xfer.Sync_Request = 1;
+    }
 }
 
 void SenceManage::on_BT_DEL_clicked()

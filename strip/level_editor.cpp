@@ -162,6 +162,7 @@ bool LevelEditor::applyDelay(int c, int t)
     }
     form.tables.Edit_CHDelay_Table[size_t(c)]->setText(GetDelayDisplayStr(t, con.store.Delay_Unit_Cm));
     con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(c); });
+    emit delaysChanged();
     return true;
 }
 
@@ -199,6 +200,7 @@ void LevelEditor::ms_Fun()
     con.store.Delay_Unit_Cm = 0;
     form.ui.BT_Unit->setText(QStringLiteral("ms"));
     Delay_Fields_Refresh();
+    emit delaysChanged();
 }
 
 void LevelEditor::cm_Fun()
@@ -206,6 +208,7 @@ void LevelEditor::cm_Fun()
     con.store.Delay_Unit_Cm = 1;
     form.ui.BT_Unit->setText(QStringLiteral("cm"));
     Delay_Fields_Refresh();
+    emit delaysChanged();
 }
 
 void LevelEditor::Delay_Fields_Refresh()

@@ -57,6 +57,11 @@ public:
     // master mute when every channel is muted.
     void Update_Display();
 
+signals:
+    // Delays or the delay unit changed here (typed, stepped, group moves):
+    // an open car plan shows them.
+    void delaysChanged();
+
 private:
     // Whether every group member of c can move by diff and stay in 0..max.
     template <class Get> bool groupCanMove(int c, int diff, Get get, int max) const;

@@ -33,8 +33,8 @@ public:
     QString path;
     QString last; // the last message, for the error of a failed run
     void information(const QString &, const QString &text) override { last = text; }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return path; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return path; }
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
 };
 
 bool spin(const std::function<bool()> &done, int timeoutMs)

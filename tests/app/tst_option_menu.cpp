@@ -27,6 +27,7 @@ private slots:
     void systemReset();
     void systemResetAnsweredNo();
     void systemResetUnpluggedDuringWait();
+    void systemResetRefusedWhenTransferStartedDuringQuestion();
     void itemsRefusedDuringReset();
 };
 
@@ -38,10 +39,13 @@ void tst_OptionMenu::menuOrderAndTexts()
     QStringList texts;
     for (QAction *a : m.menu()->actions())
         texts << a->text();
+    // Then a separator and the undo and redo items, greyed while there is nothing to undo.
     QCOMPARE(texts, (QStringList{"噪声门", "关于本机", "系统复位", "输入灵敏度", "机器固件升级", "中文", "English",
-                                 "数字音源自动切换"}));
+                                 "数字音源自动切换", "", "撤销 …", "重做 …"}));
     QCOMPARE(m.menu()->actions().first()->menu(), m.noiseGateMenu());
-    QCOMPARE(m.menu()->actions().last()->menu(), m.autoSwitchMenu());
+    QCOMPARE(m.menu()->actions().at(7)->menu(), m.autoSwitchMenu());
+    QVERIFY(m.menu()->actions().at(8)->isSeparator());
+    QVERIFY(!m.menu()->actions().at(9)->isEnabled());
     // Built with the first item of each submenu checked, exclusive groups.
     QVERIFY(m.noiseGateItem(0)->isChecked());
     QVERIFY(m.autoSwitchItem(0)->isChecked());
@@ -200,6 +204,30 @@ void tst_OptionMenu::systemResetUnpluggedDuringWait()
     QCOMPARE(r.framesWith(hex("06aa")), 0);
     QCOMPARE(int(r.con.xfer.Sync_Countdown), 0);
     QVERIFY(r.ui().TickBar->isHidden());
+    r.checkNoUnexpectedMessages();
+}
+
+// The question's event loop keeps ticking: a live read that started while it
+// was open (as the one 2 s after a scene save) makes Yes a busy refusal.
+void tst_OptionMenu::systemResetRefusedWhenTransferStartedDuringQuestion()
+{
+    MachineRig r;
+    QVERIFY(r.connectAndSync());
+    r.answers.expect(QStringLiteral("确定要将当前机器复位到出厂模式？"));
+    r.answers.answers << QMessageBox::Yes;
+    r.answers.expect(QStringLiteral("正在传输数据，请稍候！"));
+    r.answers.whileShown = [&](const QString &text) {
+        if (!text.startsWith(QStringLiteral("确定")))
+            return;
+        r.con.xfer.LiveRead_Start_Countdown = 2;
+        QVERIFY(QTest::qWaitFor([&] { return r.con.xfer.LiveRead_Countdown != 0; }, 5000));
+    };
+    r.window->optionMenu().item(1)->trigger();
+    QCOMPARE(r.answers.texts(), (QStringList{QStringLiteral("确定要将当前机器复位到出厂模式？"),
+                                             QStringLiteral("正在传输数据，请稍候！")}));
+    QCOMPARE(r.framesWith(hex("0501")), 0);
+    QVERIFY(r.con.xfer.Long_Job != LongJob::Reset);
+    r.con.xfer.stopChains();
     r.checkNoUnexpectedMessages();
 }
 

@@ -3,6 +3,7 @@
 // ends, group members, refused entries, the unit switch and the one-dialog rule.
 #include "dialogs/aux_dialogs.h"
 #include "dialogs/car_map.h"
+#include "matrix/matrix.h"
 #include "resources/resources.h"
 #include "tests/support/machine_rig.h"
 
@@ -79,6 +80,7 @@ private slots:
     void groupRefusal();
     void unitSwitch();
     void oneDialogAtATimeFollowingTheStore();
+    void followsTheMainWindow();
     void englishBackground();
 };
 
@@ -293,6 +295,48 @@ void tst_CarMap::oneDialogAtATimeFollowingTheStore()
     QPointer<CarMap> last = second;
     f.window.reset();
     QVERIFY(last.isNull());
+}
+
+// An open plan follows, at once and without sending, the main window's unit
+// (so a typed number means what the plan shows), its delays with their group
+// moves, and the roles the sources dialog changes.
+void tst_CarMap::followsTheMainWindow()
+{
+    Fixture f(kPlan);
+    CarMap *m = f.map;
+    f.ui().BT_Unit->menu()->actions().at(0)->trigger(); // ms
+    QCOMPARE(m->form()->BT_Unit->text(), QStringLiteral("ms"));
+    QCOMPARE(m->field(Cent)->text(), QStringLiteral("0.00"));
+    QVERIFY(f.received(hex("05")).isEmpty());
+    f.type(Cent, "15"); // 15 ms: 510 cm of sound path
+    QCOMPARE(f.delay(8), 510);
+    QCOMPARE(f.received(hex("0509")), QList<QByteArray>{delayFrame(8, 510)});
+    f.ui().BT_Unit->menu()->actions().at(1)->trigger(); // cm
+    QCOMPARE(m->field(Cent)->text(), QStringLiteral("510"));
+
+    // A delay typed in the main window, and a group member moved with it.
+    f.con.store.Sync_Groups[0][2] = 1;
+    f.con.store.Sync_Groups[1][2] = 1;
+    QLineEdit *mainField = f.window->tables().Edit_CHDelay_Table[0];
+    mainField->setText(QStringLiteral("40"));
+    QTest::keyClick(mainField, Qt::Key_Return);
+    QCOMPARE(m->field(FL_1)->text(), QStringLiteral("40"));
+    QCOMPARE(m->field(FL_3)->text(), QStringLiteral("40"));
+
+    // Channel 10 (off) becomes the RL mid in the sources dialog: its position shows.
+    QVERIFY(!m->field(RL_2)->isVisibleTo(m));
+    QTest::mouseClick(f.ui().BT_SOURCE_SET, Qt::LeftButton);
+    Matrix *sources = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<Matrix *>(w))
+            sources = d;
+    QVERIFY(sources);
+    f.con.store.Param_Image.CH_Delay(9) = 0;
+    sources->roleAction(9, 10)->trigger();
+    QCOMPARE(int(f.con.store.Param_Image.Output_Role(9)), 10);
+    QVERIFY(m->field(RL_2)->isVisibleTo(m));
+    QCOMPARE(m->channelOf(RL_2), 9);
+    QCOMPARE(f.received(hex("0509")).size(), 3); // the typed 15 ms and the group's two
 }
 
 void tst_CarMap::englishBackground()

@@ -30,6 +30,10 @@ private slots:
     void crossoverDrag_data();
     void crossoverDrag();
     void lostCrossoverReleaseDoesNotEditLaterDrags();
+    void crossoverEnds_data();
+    void crossoverEnds();
+    void releaseElsewhereEndsCrossoverDrag();
+    void markerTakesFocusAndIgnoresArrows();
     void pacedLinkHoldsReleasedValueWithin50ms_data();
     void pacedLinkHoldsReleasedValueWithin50ms();
     void groupOverlayKeepsCurrentCorners();
@@ -207,6 +211,105 @@ void tst_GraphView::lostCrossoverReleaseDoesNotEditLaterDrags()
     moveTo(graph().hpfMarker(), graph().hpfMarker()->pos() + QPoint(80, 0));
     QCOMPARE(int(rig->img().HPF_Freq(kCh)), 80);
     QVERIFY(rig->bandsAgree());
+}
+
+void tst_GraphView::crossoverEnds_data()
+{
+    QTest::addColumn<bool>("high");
+    QTest::addColumn<int>("start");  // Hz, on the console and the machine
+    QTest::addColumn<int>("dx");     // 0: press and release only
+    QTest::addColumn<int>("result"); // Hz after the release
+    QTest::newRow("high-pass at 18550 Hz grabbed") << true << 18550 << 0 << 18550;
+    QTest::newRow("high-pass at 20000 Hz grabbed") << true << 20000 << 0 << 20000;
+    QTest::newRow("low-pass at 20 Hz grabbed") << false << 20 << 0 << 20;
+    QTest::newRow("high-pass dragged to the right end") << true << 5000 << 3000 << 20000;
+    QTest::newRow("high-pass dragged to the left end") << true << 5000 << -3000 << 20;
+    QTest::newRow("low-pass dragged to the left end") << false << 5000 << -3000 << 20;
+    QTest::newRow("low-pass dragged to the right end") << false << 5000 << 3000 << 20000;
+}
+
+// Grabbing a crossover marker leaves its filter as it is (nothing stored,
+// nothing sent); a drag to either limit reads the end of the scale.
+void tst_GraphView::crossoverEnds()
+{
+    QFETCH(bool, high);
+    QFETCH(int, start);
+    QFETCH(int, dx);
+    QFETCH(int, result);
+    for (ParamImage *i : {&rig->img(), &rig->machine.image()}) {
+        (high ? i->HPF_Freq(kCh) : i->LPF_Freq(kCh)) = uint16_t(start);
+        (high ? i->LPF_Freq(kCh) : i->HPF_Freq(kCh)) = uint16_t(high ? 20000 : 20);
+    }
+    rig->window->channels().select(1);
+    rig->window->channels().select(kCh);
+    rig->settle();
+    DragPushButton *m = high ? graph().hpfMarker() : graph().lpfMarker();
+    press(m, kGrip);
+    if (dx != 0) {
+        drag(m, QPoint(dx, 0), 8, true);
+    } else {
+        // A wobble that keeps the column, as a hand's grab does.
+        moveTo(m, m->pos() + kGrip + QPoint(0, 3));
+        release(m, kGrip);
+    }
+    const int stored = high ? rig->img().HPF_Freq(kCh) : rig->img().LPF_Freq(kCh);
+    QCOMPARE(stored, result);
+    // CMD_HPF / CMD_LPF: 05 06|07 ch ...
+    const QByteArray code = QByteArray::fromHex(high ? "0506" : "0507");
+    QList<QByteArray> sent;
+    for (const QByteArray &f : rig->frames())
+        if (f.startsWith(code))
+            sent << f;
+    if (dx == 0)
+        QVERIFY2(sent.isEmpty(), qPrintable(QString::number(sent.size())));
+    else
+        QVERIFY(!sent.isEmpty());
+    const ParamImage &machine = rig->machine.image();
+    QCOMPARE(int(high ? machine.HPF_Freq(kCh) : machine.LPF_Freq(kCh)), result);
+}
+
+// A release over another watched widget ends a crossover drag whose own
+// release was lost: the next channel switch places the marker again.
+void tst_GraphView::releaseElsewhereEndsCrossoverDrag()
+{
+    rig->img().HPF_Freq(1) = 500;
+    rig->img().HPF_Off(1) = 0;
+    press(graph().hpfMarker(), kGrip);
+    QCOMPARE(int(graph().HPF_Drag), 1);
+    QLineEdit *field = rig->tables().Edit_EQ_Freq_Table[3];
+    release(field, QPoint(2, 2));
+    QCOMPARE(int(graph().HPF_Drag) + int(graph().LPF_Drag), 0);
+    const QPoint before = graph().hpfMarker()->pos();
+    rig->window->channels().select(1);
+    QVERIFY(graph().hpfMarker()->pos() != before);
+    QCOMPARE(graph().HPF_Line.x1(), ResponseMath::Freq_To_X(500) + 7);
+    rig->window->channels().select(kCh);
+    rig->settle();
+}
+
+// After a marker drag the arrow keys go to the marker, which changes
+// nothing, and not to the value field focused before.
+void tst_GraphView::markerTakesFocusAndIgnoresArrows()
+{
+    rig->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig->window.get()));
+    rig->window->activateWindow();
+    QLineEdit *gain = rig->tables().Edit_EQ_Gain_Table[3];
+    gain->setFocus();
+    QTRY_VERIFY(gain->hasFocus());
+    rig->settle();
+    const ParamImage before = rig->img();
+    DragPushButton *m = graph().bandMarker(kBand);
+    QCOMPARE(m->focusPolicy(), Qt::ClickFocus);
+    QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, kGrip);
+    QVERIFY(m->hasFocus());
+    const QPoint at = m->pos();
+    for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right})
+        QTest::keyClick(m, Qt::Key(key));
+    QCOMPARE(m->pos(), at);
+    QVERIFY(rig->img() == before);
+    QVERIFY(rig->frames().isEmpty());
+    rig->window->hide();
 }
 
 void tst_GraphView::pacedLinkHoldsReleasedValueWithin50ms_data()

@@ -91,6 +91,8 @@ void tst_SceneFiles::save()
     QVERIFY(saved.wait(60000));
     QCOMPARE(saved.first().first().toBool(), true);
     QVERIFY(r.idle());
+    // The save dialog opens over the main window.
+    QCOMPARE(r.answers.fileDialogParents, QList<QWidget *>{r.window.get()});
     const QByteArray file = r.readFile(written);
     if (all) {
         QCOMPARE(file.size(), 36864);
@@ -311,6 +313,7 @@ void tst_SceneFiles::secondTransferRefusedDuringLoad()
     });
     r.window->Sence_Sub3_Fun();
     QVERIFY(r.idle());
+    QCOMPARE(r.answers.fileDialogParents.value(0), r.window.get());
     QCOMPARE(r.answers.texts().count(busy), 5);
     QVERIFY(r.received(hex("0641")).isEmpty());
     QVERIFY(r.received(hex("0615")).isEmpty());

@@ -21,6 +21,8 @@ private slots:
     void save();
     void saveThenLiveReadOffersFile();
     void recall();
+    void recallReadBackWaitsForTransferStartedDuringNotice();
+    void notOpenedWhileBusy();
     void deleteSlot_data();
     void deleteSlot();
     void refused_data();
@@ -200,6 +202,52 @@ void tst_SenceManage::recall()
     QVERIFY(r.idle());
     QVERIFY(r.con.store.Param_Image == r.machine.image());
     QCOMPARE(d->Selected_Scene_Slot, 8);
+}
+
+// The machine has recalled; a live read that started while the notice was up
+// runs to its end, and only then does the read-back bring the scene in.
+void tst_SenceManage::recallReadBackWaitsForTransferStartedDuringNotice()
+{
+    SceneRig r;
+    QVERIFY(r.connectAndSync());
+    SenceManage *d = openDialog(r);
+    tick(d, 1);
+    r.answers.expect(QStringLiteral("场景加载成功，请耐心等待参数更新!"));
+    r.answers.files << r.path(QStringLiteral("live"));
+    r.answers.whileShown = [&](const QString &) {
+        r.con.xfer.LiveRead_Start_Countdown = 2;
+        QVERIFY(QTest::qWaitFor([&] { return r.con.xfer.LiveRead_Countdown != 0; }, 5000));
+    };
+    const int sizeBefore = r.machine.receivedFrames().size();
+    d->on_BT_CALL_clicked();
+    QCOMPARE(int(r.con.xfer.Sync_Request), 0);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(r.path(QStringLiteral("live.SCE"))); }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return r.received(hex("06aa1f")).size() == 1; }, 10000));
+    QVERIFY(r.idle());
+    // Every live-read request went before the first read-back request.
+    const QList<QByteArray> frames = r.machine.receivedFrames().mid(sizeBefore);
+    int lastLive = -1, firstSync = -1;
+    for (int k = 0; k < frames.size(); ++k) {
+        if (frames[k].startsWith(hex("0641")))
+            lastLive = k;
+        if (firstSync < 0 && frames[k].startsWith(hex("06aa")))
+            firstSync = k;
+    }
+    QVERIFY(lastLive >= 0);
+    QVERIFY2(firstSync > lastLive, qPrintable(QStringLiteral("%1 %2").arg(firstSync).arg(lastLive)));
+    QVERIFY(r.con.store.Param_Image == r.machine.image());
+    QVERIFY2(r.answers.unexpected.isEmpty(), qPrintable(r.unexpected()));
+}
+
+void tst_SenceManage::notOpenedWhileBusy()
+{
+    SceneRig r;
+    QVERIFY(r.connectAndSync());
+    r.con.xfer.Long_Job = LongJob::FileSave;
+    r.answers.expect(QStringLiteral("正在传输数据，请稍候！"));
+    QVERIFY(!openDialog(r));
+    r.con.xfer.Long_Job = LongJob::None;
+    QVERIFY2(r.answers.unexpected.isEmpty(), qPrintable(r.unexpected()));
 }
 
 void tst_SenceManage::deleteSlot_data()

@@ -6,6 +6,7 @@
 #include "app/ui_seam.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace kx::test {
 
@@ -27,30 +28,40 @@ public:
     // Answers of the questions, in order; a question without one is unexpected.
     QList<QMessageBox::StandardButton> answers;
     QStringList files; // answers of the file dialogs, in order
+    QList<QWidget *> fileDialogParents; // the parent each file dialog was given
+    // Runs while a message box is up (its text given), as the event loop of a
+    // real one would let the poll tick and the link go on meanwhile.
+    std::function<void(const QString &)> whileShown;
 
     void expect(const QString &text) { expectedTexts << text; }
 
     void information(const QString &title, const QString &text) override
     {
         shown << Shown{QStringLiteral("information"), title, text};
+        if (whileShown)
+            whileShown(text);
         if (!expectedTexts.removeOne(text) && !tolerated.contains(text))
             unexpected << text;
     }
     QMessageBox::StandardButton question(const QString &title, const QString &text) override
     {
         shown << Shown{QStringLiteral("question"), title, text};
+        if (whileShown)
+            whileShown(text);
         if (!expectedTexts.removeOne(text) || answers.isEmpty()) {
             unexpected << text;
             return QMessageBox::No;
         }
         return answers.takeFirst();
     }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override
+    QString getOpenFileName(QWidget *parent, const QString &, const QString &, const QString &) override
     {
+        fileDialogParents << parent;
         return files.isEmpty() ? QString() : files.takeFirst();
     }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override
+    QString getSaveFileName(QWidget *parent, const QString &, const QString &, const QString &) override
     {
+        fileDialogParents << parent;
         return files.isEmpty() ? QString() : files.takeFirst();
     }
     // Texts shown, in order, leaving out the tolerated ones.

@@ -1,0 +1,418 @@
+// Undo and redo against the simulated machine through a real pseudo-terminal:
+// seeded random sequences of gestures of every kind, undone and redone to the
+// byte; one undo step per gesture; what is not an edit (reports, read-backs,
+// selection) and what refuses (a transfer running); the shortcuts.
+#include "app/edit_history.h"
+#include "dialogs/aux_dialogs.h"
+#include "dialogs/car_map.h"
+#include "dialogs/link_form.h"
+#include "matrix/matrix.h"
+#include "strip/crossover_editor.h"
+#include "strip/lr_link.h"
+#include "model/encodings.h"
+#include "tests/strip/strip_rig.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QUndoStack>
+#include <random>
+
+using namespace kx;
+using namespace kx::test;
+
+namespace {
+
+enum Gesture {
+    TypedFreq,
+    TypedGain,
+    TypedQ,
+    TypedVolume,
+    TypedDelay,
+    WheelGain,
+    KeyStepQ,
+    BandDrag,
+    CrossoverDrag,
+    TypeMenu,
+    Bypass,
+    PhaseClick,
+    MatrixTyped,
+    RoleChoice,
+    LinkSync,
+    CarMapDelay,
+    FlatReset,
+    OneQForAll,
+    GestureCount
+};
+
+const char *const kGestureNames[GestureCount] = {
+    "typed frequency", "typed gain", "typed Q", "typed volume", "typed delay", "wheel notch", "arrow key",
+    "band marker drag", "crossover drag", "type menu", "EQ bypass", "phase button", "matrix cell", "role choice",
+    "link sync", "car map", "flat reset", "one Q for all"};
+
+void wheel(QWidget *w, int dy)
+{
+    QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+// A click as a mouse makes it: press and release through the application.
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3)); }
+
+} // namespace
+
+class tst_EditHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { kxInitResources(); }
+    void randomSequenceUndoneAndRedone_data();
+    void randomSequenceUndoneAndRedone();
+    void oneStepPerGesture_data();
+    void oneStepPerGesture();
+    void notEdits();
+    void undoSelectsTheTouchedChannel();
+    void refusedWhileBusyAndClearedByReadBack();
+    void shortcutsAndTypedFields();
+
+private:
+    // Runs gesture g with values from rng; the message boxes it asks are answered.
+    void perform(StripRig &r, Gesture g, std::mt19937 &rng);
+    QUndoStack &stack(StripRig &r) { return r.window->history().stack(); }
+    // A menu item chosen: the click that chooses it is the gesture.
+    void choose(StripRig &r, QAction *a)
+    {
+        r.window->history().cut();
+        a->trigger();
+        r.window->history().cut();
+    }
+};
+
+void tst_EditHistory::perform(StripRig &r, Gesture g, std::mt19937 &rng)
+{
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const WidgetTables &t = r.tables();
+    const int ch = pick(0, 5);
+    if (g != RoleChoice && g != MatrixTyped && g != LinkSync)
+        click(t.BT_CH_Table[size_t(ch)]);
+    const int band = pick(0, 30);
+    switch (g) {
+    case TypedFreq:
+        r.type(t.Edit_EQ_Freq_Table[size_t(band)], QString::number(pick(20, 20000)));
+        break;
+    case TypedGain:
+        r.type(t.Edit_EQ_Gain_Table[size_t(band)], QString::number(pick(-120, 120) / 10.0, 'f', 1));
+        break;
+    case TypedQ:
+        r.type(t.Edit_EQ_Q_Table[size_t(band)], QString::number(pick(4, 100) / 10.0, 'f', 1));
+        break;
+    case TypedVolume:
+        r.type(t.Edit_CHVol_Table[size_t(ch)], QString::number(pick(-600, 0) / 10.0, 'f', 1));
+        break;
+    case TypedDelay:
+        r.type(t.Edit_CHDelay_Table[size_t(ch)], QString::number(pick(0, 600)));
+        break;
+    case WheelGain:
+        wheel(t.Edit_EQ_Gain_Table[size_t(band)], pick(0, 1) ? 120 : -120);
+        break;
+    case KeyStepQ:
+        t.Edit_EQ_Q_Table[size_t(band)]->setFocus();
+        QTest::keyClick(t.Edit_EQ_Q_Table[size_t(band)], pick(0, 1) ? Qt::Key_Up : Qt::Key_Down);
+        break;
+    case BandDrag: {
+        DragPushButton *m = r.window->graph().bandMarker(band);
+        const QPoint grip(5, 5), start = m->pos() + grip, delta(pick(-200, 200), pick(-40, 40));
+        press(m, grip);
+        for (int k = 1; k <= 40; ++k)
+            moveTo(m, start + delta * k / 40);
+        release(m, grip);
+        break;
+    }
+    case CrossoverDrag: {
+        DragPushButton *m = pick(0, 1) ? r.window->graph().hpfMarker() : r.window->graph().lpfMarker();
+        const QPoint grip(5, 5), start = m->pos() + grip, delta(pick(-300, 300), 0);
+        press(m, grip);
+        for (int k = 1; k <= 10; ++k)
+            moveTo(m, start + delta * k / 10);
+        release(m, grip);
+        break;
+    }
+    case TypeMenu: {
+        QMenu *menu = r.window->crossoverEditor().typeMenu(pick(0, 1) ? FilterSide::High : FilterSide::Low);
+        choose(r, menu->actions().at(pick(0, menu->actions().size() - 1)));
+        break;
+    }
+    case Bypass:
+        click(r.ui().BT_EQ_BYPASS);
+        break;
+    case PhaseClick:
+        click(t.BT_Phase_Table[size_t(ch)]);
+        break;
+    case MatrixTyped: {
+        click(r.ui().BT_SOURCE_SET);
+        Matrix *m = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<Matrix *>(w); d && d->isVisible())
+                m = d;
+        QVERIFY(m);
+        QLineEdit *cell = m->form().Edit_Mix[size_t(pick(0, 19))];
+        if (cell->isEnabled() && cell->isVisible())
+            r.type(cell, QString::number(pick(0, 100) / 100.0, 'f', 2));
+        m->close();
+        break;
+    }
+    case RoleChoice: {
+        click(r.ui().BT_SOURCE_SET);
+        Matrix *m = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<Matrix *>(w); d && d->isVisible())
+                m = d;
+        QVERIFY(m);
+        QAction *a = m->roleAction(ch, pick(1, 27));
+        if (a->isEnabled())
+            choose(r, a);
+        m->close();
+        break;
+    }
+    case LinkSync: {
+        click(t.BT_CH_Table[size_t(pick(0, 1))]);
+        click(r.ui().BT_LINK); // on a linked channel this unlinks instead
+        if (LinkForm *d = r.window->lrLinks().dialog(); d && d->isVisible()) {
+            click(d->form()->pushButton);
+            d->close();
+        }
+        break;
+    }
+    case CarMapDelay: {
+        click(r.ui().BT_CAR_MAP);
+        CarMap *map = r.window->dialogs().carMap();
+        QVERIFY(map);
+        for (int p = 0; p < form::kCarPositions; ++p)
+            if (map->channelOf(p) >= 0) {
+                map->field(p)->setText(QString::number(pick(0, 500)));
+                QTest::keyClick(map->field(p), Qt::Key_Return);
+                break;
+            }
+        map->close();
+        break;
+    }
+    case FlatReset:
+        r.answers.expect(QStringLiteral("确定要将当前机器复位到出厂模式？"));
+        r.answers.answers << QMessageBox::Yes;
+        click(r.ui().BT_EQ_RESET);
+        break;
+    case OneQForAll:
+        r.type(r.ui().Edit_Q_SetText, QString::number(pick(4, 100) / 10.0, 'f', 1));
+        break;
+    case GestureCount:
+        break;
+    }
+}
+
+void tst_EditHistory::randomSequenceUndoneAndRedone_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("paced");
+    QTest::newRow("seed 1") << 1 << false;
+    QTest::newRow("seed 2") << 2 << false;
+    QTest::newRow("seed 3") << 3 << false;
+    QTest::newRow("seed 4, paced at 115200 baud") << 4 << true;
+}
+
+// Every gesture undone leaves the machine byte for byte as before the
+// sequence, and equal to the console; every one redone, as after it.
+void tst_EditHistory::randomSequenceUndoneAndRedone()
+{
+    QFETCH(int, seed);
+    QFETCH(bool, paced);
+    StripRig r;
+    QVERIFY(r.synchronised());
+    r.machine.setPaced(paced);
+    std::mt19937 rng{uint32_t(seed)};
+    (void)r.barrier();
+    const ParamImage before = r.machine.image();
+    QVERIFY(r.con.store.Param_Image == before);
+    for (int k = 0; k < 40; ++k)
+        perform(r, Gesture(std::uniform_int_distribution<int>(0, GestureCount - 1)(rng)), rng);
+    r.window->history().cut();
+    QVERIFY(r.barrier());
+    const ParamImage after = r.machine.image();
+    QVERIFY(r.con.store.Param_Image == after);
+    QVERIFY(after != before);
+    const int steps = stack(r).count();
+    QVERIFY(steps > 20);
+
+    for (int k = 0; k < steps; ++k)
+        r.window->history().undo();
+    QVERIFY(!stack(r).canUndo());
+    QVERIFY(r.barrier());
+    QVERIFY(r.machine.image() == before);
+    QVERIFY(r.con.store.Param_Image == before);
+
+    for (int k = 0; k < steps; ++k)
+        r.window->history().redo();
+    QVERIFY(r.barrier());
+    QVERIFY(r.machine.image() == after);
+    QVERIFY(r.con.store.Param_Image == after);
+    QVERIFY2(r.answers.unexpected.isEmpty(), qPrintable(r.answers.unexpected.join(QLatin1Char('\n'))));
+}
+
+void tst_EditHistory::oneStepPerGesture_data()
+{
+    QTest::addColumn<int>("gesture");
+    for (int g = 0; g < GestureCount; ++g)
+        QTest::newRow(kGestureNames[g]) << g;
+}
+
+// A drag of 40 moves, a role choice with its crossover presets, a link sync:
+// each is one step, and one undo takes the whole of it back.
+void tst_EditHistory::oneStepPerGesture()
+{
+    QFETCH(int, gesture);
+    StripRig r;
+    QVERIFY(r.synchronised());
+    std::mt19937 rng{uint32_t(100 + gesture)};
+    // Values that make each gesture change something: flat reset needs gains.
+    for (int b = 0; b < kBands; b += 3)
+        r.type(r.tables().Edit_EQ_Gain_Table[size_t(b)], QStringLiteral("4.5"));
+    r.window->history().cut();
+    (void)r.barrier();
+    if (gesture == LinkSync) {
+        // Opening the dialog stores its base and mode (a step of its own when
+        // they change); the sync is the gesture counted.
+        for (int c : {0, 1}) {
+            click(r.tables().BT_CH_Table[size_t(c)]);
+            click(r.ui().BT_LINK);
+            r.window->lrLinks().dialog()->close();
+        }
+        r.window->history().cut();
+    }
+    const int stepsBefore = stack(r).count();
+
+    const ParamImage before = r.con.store.Param_Image;
+    EditState state, stateBefore;
+    captureEditState(r.con.store, stateBefore);
+    for (int tries = 0; tries < 6 && (captureEditState(r.con.store, state), state == stateBefore); ++tries)
+        perform(r, Gesture(gesture), rng);
+    r.window->history().cut();
+    QVERIFY2((captureEditState(r.con.store, state), state != stateBefore), "the gesture changed nothing");
+    QCOMPARE(stack(r).count() - stepsBefore, 1);
+    r.window->history().undo();
+    QVERIFY(r.barrier());
+    captureEditState(r.con.store, state);
+    QVERIFY(state == stateBefore);
+    QVERIFY(r.machine.image() == before);
+}
+
+// Reports the machine sends by itself change the store without a step, and
+// undoing a gesture restores that gesture's fields only.
+void tst_EditHistory::notEdits()
+{
+    StripRig r;
+    QVERIFY(r.synchronised());
+    QLineEdit *gain = r.tables().Edit_EQ_Gain_Table[4];
+    r.type(gain, QStringLiteral("-3.0"));
+    // The master knob turns on the machine while the gesture is still open.
+    r.machine.image().Master_Volume() = 321;
+    r.machine.sendMasterVolumeReport();
+    QVERIFY(QTest::qWaitFor([&] { return r.con.store.Param_Image.Master_Volume() == 321; }, 5000));
+    r.window->history().cut();
+    QCOMPARE(stack(r).count(), 1);
+    r.window->history().undo();
+    QVERIFY(r.barrier());
+    QCOMPARE(int(r.con.store.Param_Image.Master_Volume()), 321);
+    QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 4)), kEqGainFlat);
+    QCOMPARE(int(r.machine.image().EQ_Gain(0, 4)), kEqGainFlat);
+    // Channel selection and the PEQ/GEQ mode are views.
+    const int steps = stack(r).count() + stack(r).index();
+    click(r.tables().BT_CH_Table[3]);
+    click(r.ui().BT_GEQ);
+    click(r.ui().BT_PEQ);
+    r.window->history().cut();
+    QCOMPARE(stack(r).count() + stack(r).index(), steps);
+}
+
+void tst_EditHistory::undoSelectsTheTouchedChannel()
+{
+    StripRig r;
+    QVERIFY(r.synchronised());
+    click(r.tables().BT_CH_Table[2]);
+    r.type(r.tables().Edit_EQ_Gain_Table[11], QStringLiteral("-3.0"));
+    click(r.tables().BT_CH_Table[6]);
+    r.window->history().undo();
+    QCOMPARE(int(r.con.store.Current_Channel), 2);
+    QCOMPARE(r.tables().Edit_EQ_Gain_Table[11]->text(), QStringLiteral("0.0"));
+    // The master volume touches no channel: the selection stays.
+    click(r.tables().BT_CH_Table[6]);
+    r.type(r.ui().Edit_Total, QStringLiteral("-20.0"));
+    r.window->history().cut();
+    click(r.tables().BT_CH_Table[8]);
+    r.window->history().undo();
+    QCOMPARE(int(r.con.store.Current_Channel), 8);
+    QVERIFY(r.barrier());
+    QVERIFY(r.machine.image() == r.con.store.Param_Image);
+}
+
+void tst_EditHistory::refusedWhileBusyAndClearedByReadBack()
+{
+    StripRig r;
+    QVERIFY(r.synchronised());
+    r.type(r.tables().Edit_EQ_Gain_Table[0], QStringLiteral("2.0"));
+    r.window->history().cut();
+    r.con.xfer.Long_Job = LongJob::FileSave;
+    r.answers.expect(QStringLiteral("正在传输数据，请稍候！"));
+    r.window->history().undo();
+    r.con.xfer.Long_Job = LongJob::None;
+    QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 0)), 170);
+    QVERIFY(stack(r).canUndo());
+    QVERIFY(r.answers.unexpected.isEmpty());
+
+    r.window->startReadBack();
+    r.con.xfer.Sync_Countdown = 10;
+    r.con.xfer.Sync_Block = 0;
+    QVERIFY(QTest::qWaitFor([&] { return r.con.xfer.Sync_Countdown == 0 && r.con.session.Link_State == 2; }, 10000));
+    QVERIFY(!stack(r).canUndo());
+    QVERIFY(!r.window->history().undoAction()->isEnabled());
+}
+
+// Ctrl+Z in a field being typed undoes the typing; after Return it undoes
+// the edit, wherever the focus is. The items name the gesture.
+void tst_EditHistory::shortcutsAndTypedFields()
+{
+    StripRig r;
+    QVERIFY(r.synchronised());
+    r.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(r.window.get()));
+    r.window->activateWindow();
+    QLineEdit *gain = r.tables().Edit_EQ_Gain_Table[11];
+    gain->setFocus();
+    QTRY_VERIFY(gain->hasFocus());
+    gain->selectAll();
+    QTest::keyClicks(gain, QStringLiteral("-3"));
+    QTest::keyClick(gain, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(gain->text() != QStringLiteral("-3"));
+    QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 11)), kEqGainFlat);
+    gain->selectAll();
+    QTest::keyClicks(gain, QStringLiteral("-3"));
+    QTest::keyClick(gain, Qt::Key_Return);
+    QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 11)), 120);
+    QTest::keyClick(gain, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 11)), kEqGainFlat);
+    QCOMPARE(gain->text(), QStringLiteral("0.0"));
+    QTest::keyClick(gain, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 11)), 120);
+    QTest::keyClick(gain, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 11)), 120); // nothing left to redo
+    QTest::keyClick(r.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 11)), kEqGainFlat);
+    QVERIFY(r.barrier());
+    QCOMPARE(int(r.machine.image().EQ_Gain(0, 11)), kEqGainFlat);
+    QVERIFY(r.window->history().redoAction()->text().startsWith(QStringLiteral("重做 ")));
+    r.window->applyLanguage(true);
+    QVERIFY(r.window->history().redoAction()->text().startsWith(QStringLiteral("Redo ")));
+    r.window->hide();
+}
+
+QTEST_MAIN(tst_EditHistory)
+#include "tst_edit_history.moc"
