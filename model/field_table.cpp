@@ -169,6 +169,7 @@ inline int canonical(Encoding e, int v)
     case Encoding::OnOff:
     case Encoding::Phase: return v != 0 ? 1 : 0;
     case Encoding::MatrixLevel: return v > 100 ? 0x80 : v;
+    case Encoding::DelayUnit: return v == 1 ? 1 : 0; // anything but 1 shows ms
     default: return v;
     }
 }
