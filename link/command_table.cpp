@@ -246,18 +246,25 @@ SendWhen sendWhen(FieldId id)
 Plan commandsFor(const std::vector<FieldRef> &changed)
 {
     Plan plan;
+    // Distinct calls carry distinct first elements, so the key alone orders
+    // and deduplicates them.
+    std::vector<std::pair<int, Call>> keyed;
+    keyed.reserve(changed.size());
     for (const FieldRef &r : changed) {
         const Call c = carrierOf(r);
-        if (c.id == fields::CommandId::None) {
-            if (std::find(plan.uncarried.begin(), plan.uncarried.end(), r) == plan.uncarried.end())
-                plan.uncarried.push_back(r);
-        } else if (std::find(plan.calls.begin(), plan.calls.end(), c) == plan.calls.end()) {
-            plan.calls.push_back(c);
-        }
+        if (c.id == fields::CommandId::None)
+            plan.uncarried.push_back(r);
+        else
+            keyed.emplace_back(orderKey(c), c);
     }
-    std::stable_sort(plan.calls.begin(), plan.calls.end(),
-                     [](const Call &a, const Call &b) { return orderKey(a) < orderKey(b); });
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
+                keyed.end());
+    plan.calls.reserve(keyed.size());
+    for (const auto &k : keyed)
+        plan.calls.push_back(k.second);
     std::sort(plan.uncarried.begin(), plan.uncarried.end());
+    plan.uncarried.erase(std::unique(plan.uncarried.begin(), plan.uncarried.end()), plan.uncarried.end());
     return plan;
 }
 

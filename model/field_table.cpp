@@ -176,6 +176,14 @@ inline int canonical(Encoding e, int v)
 
 } // namespace
 
+FieldId fieldNamed(const QString &name)
+{
+    for (const Field &f : kFields)
+        if (name == QLatin1String(f.name))
+            return f.id;
+    return FieldId::Count;
+}
+
 Range range(const FieldRef &r)
 {
     if (!valid(r))

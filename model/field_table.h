@@ -402,6 +402,9 @@ struct FieldRef {
     }
 };
 
+// The field of that name (FieldId::Count for none).
+FieldId fieldNamed(const QString &name);
+
 // Indices inside the field's dimensions and unused ones 0.
 constexpr bool valid(const FieldRef &r)
 {

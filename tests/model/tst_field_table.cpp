@@ -264,12 +264,14 @@ void tst_FieldTable::offsetRoundTrip()
     }
     for (int f = 0; f < kFieldCount; ++f) {
         const FieldId id = FieldId(f);
+        QCOMPARE(int(fieldNamed(QLatin1String(field(id).name))), f);
         for (int n = 0; n < elementCount(field(id)); ++n) {
             const FieldRef r = elementAt(id, n);
             QVERIFY(valid(r));
             QCOMPARE(linearIndex(r), n);
         }
     }
+    QCOMPARE(int(fieldNamed(QStringLiteral("EQ_Band"))), int(FieldId::Count));
 }
 
 void tst_FieldTable::invalidRefsAddressNothing()
