@@ -384,7 +384,8 @@ struct FieldRef {
     std::array<int8_t, 3> at{{0, 0, 0}};
 
     constexpr FieldRef() = default;
-    constexpr FieldRef(FieldId f, int i = 0, int j = 0, int k = 0) : id(f), at{{int8_t(i), int8_t(j), int8_t(k)}} {}
+    // An index beyond every dimension is kept as -1, so the ref stays invalid.
+    constexpr FieldRef(FieldId f, int i = 0, int j = 0, int k = 0) : id(f), at{{index(i), index(j), index(k)}} {}
     constexpr bool operator==(const FieldRef &o) const
     {
         return id == o.id && at[0] == o.at[0] && at[1] == o.at[1] && at[2] == o.at[2];
@@ -400,6 +401,9 @@ struct FieldRef {
                 return at[k] < o.at[k];
         return false;
     }
+
+private:
+    static constexpr int8_t index(int i) { return i >= 0 && i < 128 ? int8_t(i) : int8_t(-1); }
 };
 
 // The field of that name (FieldId::Count for none).

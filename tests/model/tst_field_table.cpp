@@ -281,6 +281,7 @@ void tst_FieldTable::invalidRefsAddressNothing()
         FieldRef(FieldId::Mix_Matrix, 5, 0, 0), FieldRef(FieldId::Mix_Matrix, 0, 8, 0),
         FieldRef(FieldId::Source, 1),          FieldRef(FieldId::CH_Volume, -1),
         FieldRef(FieldId::Input_Sensitivity, 7), FieldRef(FieldId::Count),
+        FieldRef(FieldId::CH_Volume, 256), // not channel 0 by truncation
     };
     ParamImage img;
     img.loadDefaults();
