@@ -1,5 +1,7 @@
 #include "app/edit_history.h"
 
+#include "model/field_table.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,6 +32,7 @@ public:
     {
         setText(text);
     }
+    const EditRecord &record() const { return record_; }
     void undo() override { history_.put(record_, true); }
     void redo() override
     {
@@ -60,8 +63,7 @@ EditHistory::EditHistory(Console &console, QObject *parent) : QObject(parent), c
     redo_->setShortcutContext(Qt::ApplicationShortcut);
     connect(undo_, &QAction::triggered, this, &EditHistory::undo);
     connect(redo_, &QAction::triggered, this, &EditHistory::redo);
-    connect(stack_, &QUndoStack::indexChanged, this, &EditHistory::retranslate);
-    connect(stack_, &QUndoStack::cleanChanged, this, &EditHistory::retranslate);
+    connect(stack_, &QUndoStack::indexChanged, this, &EditHistory::showItems);
     connect(&con.edits, &EditCore::recorded, this, &EditHistory::recorded);
     qApp->installEventFilter(this);
     retranslate();
@@ -106,7 +108,7 @@ void EditHistory::clear()
 {
     con.edits.rebase();
     stack_->clear();
-    retranslate();
+    showItems();
 }
 
 void EditHistory::put(const EditRecord &record, bool undo)
@@ -120,9 +122,52 @@ void EditHistory::put(const EditRecord &record, bool undo)
     applying_ = false;
 }
 
-QString EditHistory::nameOf(const EditRecord &record) const { return record.label; }
+QString EditHistory::nameOf(const EditRecord &record) const
+{
+    if (!record.label.isEmpty())
+        return record.label;
+    const bool en = con.Language_English != 0;
+    std::vector<fields::FieldRef> refs;
+    int sideOffset = -1;
+    for (uint16_t o : record.offsets) {
+        if (o >= kImageSize) {
+            if (sideOffset < 0)
+                sideOffset = o - kImageSize;
+            continue;
+        }
+        const fields::ByteOwner owner = fields::ownerOf(o);
+        if (owner.kind == fields::ByteOwner::Element && (refs.empty() || refs.back() != owner.ref))
+            refs.push_back(owner.ref);
+    }
+    if (refs.empty()) {
+        // Only console-side state: what the strip's buttons call it.
+        if (sideOffset < side::Link_Table)
+            return en ? QStringLiteral("EQ band switch") : QStringLiteral("均衡开关");
+        if (sideOffset < side::Sync_Groups)
+            return en ? QStringLiteral("left/right link") : QStringLiteral("左右联调");
+        if (sideOffset < side::Solo_State)
+            return en ? QStringLiteral("groups") : QStringLiteral("编组");
+        if (sideOffset < side::Master_Mute_On)
+            return en ? QStringLiteral("solo") : QStringLiteral("独奏");
+        return en ? QStringLiteral("master mute") : QStringLiteral("总静音");
+    }
+    QString name = fields::rowLabel(refs.front(), con.store.Param_Image, en);
+    if (refs.size() > 1)
+        name += QStringLiteral(" (+%1)").arg(refs.size() - 1);
+    return name;
+}
 
 void EditHistory::retranslate()
+{
+    // The gestures' names in the new language.
+    for (int k = 0; k < stack_->count(); ++k) {
+        auto *step = const_cast<Step *>(static_cast<const Step *>(stack_->command(k)));
+        step->setText(nameOf(step->record()));
+    }
+    showItems();
+}
+
+void EditHistory::showItems()
 {
     const bool en = con.Language_English != 0;
     const QString undoName = stack_->canUndo() ? stack_->undoText() : QString();

@@ -49,7 +49,7 @@ public:
     void redo();
     // The machine's state was replaced: no gesture before it can be undone.
     void clear();
-    // Menu texts in the interface language.
+    // Menu texts and the gestures' names in the interface language.
     void retranslate();
 
     // The name of a recorded gesture, as the menu shows it after "Undo ".
@@ -68,6 +68,7 @@ private:
     void recorded(const EditRecord &record);
     void put(const EditRecord &record, bool undo);
     void scheduleCut();
+    void showItems();
     bool shortcutTakenByField(QObject *watched, QEvent *event) const;
 
     Console &con;

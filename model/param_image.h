@@ -22,7 +22,8 @@ constexpr int kSources = 5;
 constexpr int kMatrixInputs = 8;
 constexpr int kSceneSlots = 9;
 
-// Byte offsets of the named fields.
+// Byte offsets of the named fields. The field table (model/field_table.h)
+// checks them, and the accessors' widths, against its own at compile time.
 namespace off {
 constexpr int Firmware_Version = 0x000;  // u8
 constexpr int Input_Status = 0x001;      // u8, kept as reported with the source

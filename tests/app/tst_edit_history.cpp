@@ -408,9 +408,9 @@ void tst_EditHistory::shortcutsAndTypedFields()
     QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(0, 11)), kEqGainFlat);
     QVERIFY(r.barrier());
     QCOMPARE(int(r.machine.image().EQ_Gain(0, 11)), kEqGainFlat);
-    QVERIFY(r.window->history().redoAction()->text().startsWith(QStringLiteral("重做 ")));
+    QCOMPARE(r.window->history().redoAction()->text(), QStringLiteral("重做 CH1 前左高频 · EQ 频段12 · 增益"));
     r.window->applyLanguage(true);
-    QVERIFY(r.window->history().redoAction()->text().startsWith(QStringLiteral("Redo ")));
+    QCOMPARE(r.window->history().redoAction()->text(), QStringLiteral("Redo CH1 FL-Tweeter · EQ band 12 · gain"));
     r.window->hide();
 }
 
