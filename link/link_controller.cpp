@@ -147,8 +147,11 @@ void LinkController::startReadBack()
 
 void LinkController::readData()
 {
+    // Stamped here, not when a later tick parses them: a tick parses one
+    // report, so a report can wait in the ring for several ticks. Read
+    // first, so no byte is stamped earlier than it came.
     const QByteArray bytes = serial->readAll();
-    con.rx.append(bytes);
+    con.rx.append(bytes, monotonicNs());
 }
 
 // ---------------------------------------------------------------- reports
@@ -250,7 +253,7 @@ void LinkController::handleReport()
         break;
     }
     case FirmwareFrame:
-        emit firmwareAnswered(data[0] == 1);
+        emit firmwareAnswered(data[0] == 1, con.rx.Rx_Payload_Arrived_Ns);
         break;
     default:
         break;
