@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSignalSpy>
+#include <QEventLoop>
 #include <QMap>
+#include <QSignalSpy>
+#include <QTimer>
 
 using namespace kx;
 using namespace kx::test;
@@ -92,25 +94,21 @@ private:
     QObject context_;
 };
 
-// Starts the upgrade with `file` and waits for its end. With `fastTicks` the
-// test drives the poll tick itself, about one a millisecond.
-bool runUpgrade(SceneRig &r, const QByteArray &file, bool fastTicks, QSignalSpy &finished)
+// Starts the upgrade with `file` and waits for its end, on the console's own
+// poll tick (its 600 ms resend is 30 ticks; the machine answers a frame no
+// sooner than 45.3 ms after it was written).
+bool runUpgrade(SceneRig &r, const QByteArray &file, QSignalSpy &finished)
 {
     if (!r.writeFile(QStringLiteral("fw.Kestrix"), file))
         return false;
     r.answers.files << r.path(QStringLiteral("fw.Kestrix"));
-    if (fastTicks)
-        r.window->pausePolling();
+    QEventLoop loop;
+    QObject::connect(&r.firmware(), &FirmwareUpgrade::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     r.window->Option_Sub5_Fun();
-    const bool ended = QTest::qWaitFor(
-        [&] {
-            if (fastTicks)
-                r.window->pollTick();
-            return !finished.isEmpty();
-        },
-        240000);
-    r.window->resumePolling();
-    return ended;
+    if (finished.isEmpty())
+        loop.exec();
+    return !finished.isEmpty();
 }
 } // namespace
 
@@ -133,7 +131,7 @@ void tst_FirmwareUpgrade::frames()
     const QString done = QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!");
     r.answers.expect(done);
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, file, size > 4096, finished));
+    QVERIFY(runUpgrade(r, file, finished));
     QCOMPARE(finished.first().first().toBool(), true);
 
     const QList<QByteArray> sent = r.received(hex("05b0"));
@@ -197,7 +195,7 @@ void tst_FirmwareUpgrade::answersAttributedByTime()
     const QString done = QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!");
     r.answers.expect(done);
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, file, false, finished));
+    QVERIFY(runUpgrade(r, file, finished));
     QVERIFY(r.idle());
 
     QStringList order;
@@ -243,7 +241,7 @@ void tst_FirmwareUpgrade::lossyLineStillExact()
     const QByteArray file = firmwareFile(40 * 512 - 100, 7);
     r.answers.expect(QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!"));
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, file, false, finished));
+    QVERIFY(runUpgrade(r, file, finished));
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(r.machine.installedFirmware(), padded(file));
 
@@ -273,7 +271,7 @@ void tst_FirmwareUpgrade::refusedEveryFrame()
     r.machine.setFirmwareRefusals(-1);
     r.answers.expect(QStringLiteral("固件升级失败！"));
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, firmwareFile(5000, 1), false, finished));
+    QVERIFY(runUpgrade(r, firmwareFile(5000, 1), finished));
     QCOMPARE(finished.first().first().toBool(), false);
     QTest::qWait(200);
     const QList<QByteArray> sent = r.received(hex("05b0"));
@@ -360,7 +358,7 @@ void tst_FirmwareUpgrade::linkGoesDuringUpgrade()
     });
     r.answers.expect(QStringLiteral("固件升级失败！"));
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, firmwareFile(40000, 4), false, finished));
+    QVERIFY(runUpgrade(r, firmwareFile(40000, 4), finished));
     QCOMPARE(finished.first().first().toBool(), false);
     QTest::qWait(300);
     QCOMPARE(r.answers.texts(), QStringList{QStringLiteral("固件升级失败！")});
