@@ -81,8 +81,8 @@ public:
     uint16_t available() const { return uint16_t(Rx_Write_Index - Rx_Read_Index); }
     // Bytes that arrived at `arrivedNs` (monotonicNs()); without it, now.
     void append(const char *bytes, qint64 count, qint64 arrivedNs);
-    void append(const QByteArray &bytes, qint64 arrivedNs) { append(bytes.constData(), bytes.size(), arrivedNs); }
-    void append(const QByteArray &bytes) { append(bytes, monotonicNs()); }
+    void append(const char *bytes, qint64 count) { append(bytes, count, monotonicNs()); }
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size(), monotonicNs()); }
 
     // One run of the parser. Consumes what it looks at and returns true when a
     // good report (checksum and end byte right, first payload byte 1, and a

@@ -151,7 +151,7 @@ void LinkController::readData()
     // report, so a report can wait in the ring for several ticks. Read
     // first, so no byte is stamped earlier than it came.
     const QByteArray bytes = serial->readAll();
-    con.rx.append(bytes, monotonicNs());
+    con.rx.append(bytes.constData(), bytes.size(), monotonicNs());
 }
 
 // ---------------------------------------------------------------- reports

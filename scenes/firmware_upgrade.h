@@ -87,8 +87,8 @@ private:
     LinkController &link;
     QByteArray Upgrade_Image;
     Phase phase_ = Phase::Idle;
-    int sends = 0;            // copies of the current frame sent so far
-    int acceptedFrames = 0;   // frames 0 .. acceptedFrames - 1 were accepted
+    int sends = 0;             // copies of the current frame sent so far
+    int acceptedFrames = 0;    // frames 0 .. acceptedFrames - 1 were accepted
     qint64 firstWrittenNs = 0; // when the current frame's first copy was written
     qint64 lastWrittenNs = 0;  // and its latest
     bool aborted = false;

@@ -224,8 +224,9 @@ private:
     QHash<int, int> fwSlowFrame_;   // frame -> delay of its first acknowledgement (ms)
     int fwTwiceFrame_ = -1;
     double fwAckLoss_ = 0;
-    // When the frame being handled began to arrive (clock_ time): the stream
-    // end of each chunk received and when it came, oldest first.
+    // Chunks received and not yet all looked at, oldest first: the stream
+    // position just past each and when it came (clock_ time). From them, when
+    // the frame being handled began to arrive.
     std::deque<std::pair<qint64, qint64>> arrivals_;
     qint64 frameArrivedNs_ = 0;
 
