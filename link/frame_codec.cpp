@@ -1,6 +1,7 @@
 #include "link/frame_codec.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <cstring>
 
 namespace kx {
@@ -43,10 +44,33 @@ void FrameWriter::writeFrame(const uint8_t *payload, int length)
     device_->write(reinterpret_cast<const char *>(tx_), n);
 }
 
-void RxRing::append(const char *bytes, qint64 count)
+void RxRing::reset()
 {
+    Rx_Write_Index = Rx_Read_Index = 0;
+    stamps_.clear();
+    received_ = 0;
+}
+
+void RxRing::append(const char *bytes, qint64 count, qint64 arrivedNs)
+{
+    if (count <= 0)
+        return;
+    // Stamps of bytes consumed (or overwritten) are of no further use.
+    const qint64 consumed = std::max(received_ - available(), received_ - kSize);
+    while (!stamps_.empty() && stamps_.front().end <= consumed)
+        stamps_.pop_front();
     for (qint64 k = 0; k < count; ++k)
         Rx_Ring[Rx_Write_Index++] = uint8_t(bytes[k]);
+    received_ += count;
+    stamps_.push_back({received_, arrivedNs});
+}
+
+qint64 RxRing::arrivalOf(uint16_t pos) const
+{
+    const qint64 index = received_ - uint16_t(Rx_Write_Index - pos); // counted from the first byte received
+    const auto it = std::upper_bound(stamps_.begin(), stamps_.end(), index,
+                                     [](qint64 i, const Stamp &s) { return i < s.end; });
+    return it != stamps_.end() ? it->ns : (stamps_.empty() ? 0 : stamps_.back().ns);
 }
 
 bool RxRing::parseOne()
@@ -105,6 +129,7 @@ bool RxRing::parseOne()
     if (n < 2 || Rx_Payload[0] != proto::kReportMark)
         return false;
     Rx_Payload_Length = n;
+    Rx_Payload_Arrived_Ns = arrivalOf(uint16_t(i + 5 + n));
     return true;
 }
 

@@ -2,11 +2,13 @@
 // with its report parser. No widget code; the writer writes to any QIODevice.
 #pragma once
 
+#include "link/clock.h"
 #include "link/protocol.h"
 
 #include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <deque>
 
 class QIODevice;
 
@@ -56,7 +58,9 @@ private:
 };
 
 // Received bytes in arrival order, and the parser that takes one report out
-// of them per run. readData appends; the poll tick parses.
+// of them per run. readData appends; the poll tick parses. Every append is
+// stamped with the time it arrived, so a report parsed ticks later still
+// says when it came in.
 class RxRing
 {
 public:
@@ -69,12 +73,16 @@ public:
     uint8_t Rx_Payload[kPayloadSize] = {};
     // Payload length of the report last accepted by parseOne().
     int Rx_Payload_Length = 0;
+    // When the last byte of that report arrived (monotonicNs()).
+    qint64 Rx_Payload_Arrived_Ns = 0;
 
-    void reset() { Rx_Write_Index = Rx_Read_Index = 0; }
+    void reset();
     // Bytes the parser has not consumed yet.
     uint16_t available() const { return uint16_t(Rx_Write_Index - Rx_Read_Index); }
-    void append(const char *bytes, qint64 count);
-    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    // Bytes that arrived at `arrivedNs` (monotonicNs()); without it, now.
+    void append(const char *bytes, qint64 count, qint64 arrivedNs);
+    void append(const char *bytes, qint64 count) { append(bytes, count, monotonicNs()); }
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size(), monotonicNs()); }
 
     // One run of the parser. Consumes what it looks at and returns true when a
     // good report (checksum and end byte right, first payload byte 1, and a
@@ -87,7 +95,19 @@ public:
     uint8_t at(uint16_t pos) const { return Rx_Ring[pos]; }
 
 private:
+    // When the byte at ring position `pos` arrived: one of the bytes still
+    // unconsumed at the latest append, or appended since.
+    qint64 arrivalOf(uint16_t pos) const;
+
     std::array<uint8_t, kSize> Rx_Ring{};
+    // One per append whose bytes are not all consumed: the count of bytes
+    // received up to the end of that append, and when it arrived.
+    struct Stamp {
+        qint64 end;
+        qint64 ns;
+    };
+    std::deque<Stamp> stamps_;
+    qint64 received_ = 0; // bytes appended since the last reset
 };
 
 } // namespace kx

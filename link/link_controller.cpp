@@ -153,8 +153,11 @@ void LinkController::startReadBack()
 
 void LinkController::readData()
 {
+    // Stamped here, not when a later tick parses them: a tick parses one
+    // report, so a report can wait in the ring for several ticks. Read
+    // first, so no byte is stamped earlier than it came.
     const QByteArray bytes = serial->readAll();
-    con.rx.append(bytes);
+    con.rx.append(bytes.constData(), bytes.size(), monotonicNs());
 }
 
 // ---------------------------------------------------------------- reports
@@ -256,7 +259,7 @@ void LinkController::handleReport()
         break;
     }
     case FirmwareFrame:
-        emit firmwareAnswered(data[0] == 1);
+        emit firmwareAnswered(data[0] == 1, con.rx.Rx_Payload_Arrived_Ns);
         break;
     default:
         break;

@@ -40,7 +40,8 @@ public:
     // The connect button: disconnects when connected or connecting, else
     // finds the adapter, opens it, asks for the identity.
     void toggleConnection();
-    // Appends what the port delivered to the receive ring.
+    // Appends what the port delivered to the receive ring, stamped with the
+    // time it arrived.
     void readData();
     void handleSerialError(QSerialPort::SerialPortError error);
 
@@ -79,8 +80,10 @@ signals:
     // A live or stored-scene read stopped unfinished: one request went
     // unanswered through all its repeats, or the link went.
     void readFailed();
-    // Report 0xB0: the machine accepted (true) or refused the firmware frame.
-    void firmwareAnswered(bool accepted);
+    // Report 0xB0: the machine accepted (true) or refused a firmware frame.
+    // The answer names no frame; `arrivedNs` (monotonicNs()) is when its last
+    // byte came in, which tells the upgrade which copy it can answer.
+    void firmwareAnswered(bool accepted, qint64 arrivedNs);
     // Upgrade_Countdown ran out: the current firmware frame is due again.
     void upgradeResendDue();
     // The port failed or the user disconnected: every chain has stopped and

@@ -60,6 +60,14 @@ constexpr uint8_t kFactoryResetConfirm = 0x5A;
 // Firmware frame number that marks the last frame.
 constexpr uint16_t kLastFirmwareFrame = 0xFFFF;
 constexpr int kFirmwareChunk = 512;
+// One firmware frame on the line: 05 B0, frame number, 512 data bytes and the
+// framing, 522 bytes.
+constexpr int kFirmwareFrameBytes = 4 + kFirmwareChunk + kFrameOverhead;
+// Line time of one byte at 115200 baud, 10 bits (start, 8 data, stop).
+constexpr int64_t kLineByteNs = 86806;
+// A firmware frame's time on the line: 45.3 ms. The machine has the whole
+// frame, and can answer it, no sooner than this after its first byte.
+constexpr int64_t kFirmwareFrameWireNs = kFirmwareFrameBytes * kLineByteNs;
 
 // Identity report layout (offsets into the data after the report code).
 constexpr int kIdentityNameLen = 16;

@@ -1,8 +1,9 @@
-// Firmware upgrade: file check, frames with counted acknowledgements, bounded
-// resends, the end sequence and the read-back.
+// Firmware upgrade: file check, frames with acknowledgements attributed by
+// their arrival time, bounded resends, the end sequence and the read-back.
 #include "scenes/firmware_upgrade.h"
 
 #include "forms/main_form.h"
+#include "link/clock.h"
 #include "link/link_controller.h"
 #include "scenes/transfer_job.h"
 
@@ -41,8 +42,7 @@ void FirmwareUpgrade::Option_Sub5_Fun()
     con.Editors_Held = true;
     phase_ = Phase::Sending;
     Upgrade_Frame = 0;
-    inFlight = sends = 0;
-    accepted = false;
+    sends = acceptedFrames = 0;
     form.ui.TickBar->setValue(1);
     form.ui.TickBar->setVisible(true);
     Upgrade_Process(0);
@@ -88,12 +88,19 @@ void FirmwareUpgrade::Upgrade_Process(uint16_t Frame)
         return fail();
     if (Frame >= frameCount())
         return fail(); // never reached: the last frame ends the sending
+    // A frame goes only after the one before it was accepted: the machine
+    // would install the last frame over a hole.
+    if (Frame != acceptedFrames)
+        return fail();
     // Before the frame goes, so the read-back's 7 is never overwritten.
     form.ui.TickBar->setValue(std::min(int(Frame * 0.25), 100));
     const auto *data = reinterpret_cast<const uint8_t *>(Upgrade_Image.constData()) + kFrameBytes * Frame;
     if (uint32_t(kFrameBytes) * (Frame + 1u) < Upgrade_Size) {
+        // Taken before the write, so an answer is never thought too early.
+        lastWrittenNs = monotonicNs();
+        if (sends == 0)
+            firstWrittenNs = lastWrittenNs;
         con.cmd.CMD_FIRMWARE_FRAME(Frame, data);
-        ++inFlight;
         ++sends;
         con.xfer.Upgrade_Countdown = kResendTicks;
         return;
@@ -107,18 +114,20 @@ void FirmwareUpgrade::Upgrade_Process(uint16_t Frame)
     QMetaObject::invokeMethod(this, &FirmwareUpgrade::finishAfterLastFrame, Qt::QueuedConnection);
 }
 
-void FirmwareUpgrade::onAnswer(bool acceptedNow)
+void FirmwareUpgrade::onAnswer(bool accepted, qint64 arrivedNs)
 {
     if (phase_ != Phase::Sending)
         return; // idle, or after the last frame: not an answer to anything sent
-    if (inFlight > 0)
-        --inFlight;
-    accepted = accepted || acceptedNow;
-    if (inFlight > 0)
-        return; // another copy is still on its way; its answer counts too
-    if (accepted)
-        advance();
-    else
+    if (accepted) {
+        // Any copy of the current frame will do; sooner, it is a doubled or
+        // late acceptance of the frame before.
+        if (answersCopyWrittenAt(arrivedNs, firstWrittenNs))
+            advance();
+        return;
+    }
+    // A refusal of an earlier copy: the latest copy is still on its way, and
+    // its own answer or time-out decides.
+    if (answersCopyWrittenAt(arrivedNs, lastWrittenNs))
         resend();
 }
 
@@ -126,11 +135,8 @@ void FirmwareUpgrade::onResendDue()
 {
     if (phase_ != Phase::Sending)
         return;
-    // 600 ms since the last copy: the copies still unanswered have timed out.
-    if (accepted)
-        advance();
-    else
-        resend();
+    // 600 ms since the latest copy and no acceptance: it is taken as lost.
+    resend();
 }
 
 void FirmwareUpgrade::resend()
@@ -142,9 +148,9 @@ void FirmwareUpgrade::resend()
 
 void FirmwareUpgrade::advance()
 {
+    acceptedFrames = Upgrade_Frame + 1;
     ++Upgrade_Frame;
-    inFlight = sends = 0;
-    accepted = false;
+    sends = 0;
     Upgrade_Process(Upgrade_Frame);
 }
 

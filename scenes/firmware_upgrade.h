@@ -2,12 +2,20 @@
 // each answered by the machine (report 0xB0), the last one numbered 0xFFFF;
 // then the machine installs it and the console reads everything back.
 //
-// Acknowledgements carry no frame number, and the 600 ms resend can put a
-// second copy of a frame in flight, so the copies in flight are counted: the
-// next frame goes out once every copy of the current one was answered or
-// timed out and one was accepted; a refusal resends only when no copy was
-// accepted. At most kMaxSends per frame, then the upgrade fails.
+// Answers carry no frame number, and a machine may answer a frame twice, or
+// answer a copy late, after the 600 ms resend put another copy in flight. So
+// answers are attributed by when they arrived (answersCopyWrittenAt): an
+// acceptance counts for the current frame only when it came in after the
+// frame's first copy could have reached the machine, a refusal only when it
+// came in after the latest copy could have; anything sooner answers an
+// earlier copy and is ignored. The next frame goes out only after an
+// acceptance of the current one, the last (0xFFFF) only after every earlier
+// frame was accepted; a refusal sends the frame again at once. At most
+// kMaxSends per frame (refusals and time-outs together), then the upgrade
+// fails.
 #pragma once
+
+#include "link/protocol.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -30,6 +38,16 @@ public:
     static constexpr int kMaxSends = 10;             // per frame, refusals and time-outs together
 
     enum class Phase { Idle, Sending, Ending };
+
+    // Whether an answer whose last byte arrived at `arrivedNs` can answer a
+    // copy written to the port at `writtenNs` (both monotonicNs()). The
+    // machine answers a frame only once all of it is in, and its 522 bytes
+    // take 45.3 ms on the line at 115200 baud after the write: an answer that
+    // came in sooner answers something written before.
+    static bool answersCopyWrittenAt(qint64 arrivedNs, qint64 writtenNs)
+    {
+        return arrivedNs - writtenNs >= proto::kFirmwareFrameWireNs;
+    }
 
     FirmwareUpgrade(Console &con, MainForm &form, LinkController &link, QObject *parent = nullptr);
 
@@ -55,7 +73,7 @@ signals:
     void finished(bool ok);
 
 private:
-    void onAnswer(bool accepted);
+    void onAnswer(bool accepted, qint64 arrivedNs);
     void onResendDue();
     void resend();
     void advance();
@@ -69,9 +87,10 @@ private:
     LinkController &link;
     QByteArray Upgrade_Image;
     Phase phase_ = Phase::Idle;
-    int inFlight = 0;    // copies of the current frame sent and not yet answered
-    int sends = 0;       // copies of the current frame sent so far
-    bool accepted = false; // a copy of the current frame was accepted
+    int sends = 0;             // copies of the current frame sent so far
+    int acceptedFrames = 0;    // frames 0 .. acceptedFrames - 1 were accepted
+    qint64 firstWrittenNs = 0; // when the current frame's first copy was written
+    qint64 lastWrittenNs = 0;  // and its latest
     bool aborted = false;
     bool quietAbort = false;
 };

@@ -27,9 +27,11 @@ void FrameParser::append(const QByteArray &bytes) { buf_.append(bytes); }
 void FrameParser::compact()
 {
     if (pos_ >= buf_.size()) {
+        dropped_ += buf_.size();
         buf_.clear();
         pos_ = 0;
     } else if (pos_ >= kCompactAt) {
+        dropped_ += pos_;
         buf_.remove(0, pos_);
         pos_ = 0;
     }
@@ -88,6 +90,7 @@ bool FrameParser::next(QByteArray *payload)
             continue;
         }
         *payload = buf_.mid(start + kHeader, n);
+        lastStart_ = dropped_ + start;
         pos_ = start + n + kFrameOverhead;
         compact();
         return true;

@@ -27,6 +27,11 @@ public:
     int badFrames() const { return badFrames_; }
     // Bytes buffered but not yet part of a returned frame.
     int pending() const { return buf_.size() - pos_; }
+    // Bytes appended since construction.
+    qint64 appended() const { return dropped_ + buf_.size(); }
+    // Place in the stream (counted from the first byte ever appended) of the
+    // first byte of the frame next() returned last.
+    qint64 lastFrameStart() const { return lastStart_; }
 
     // A long frame's length byte is 0xFF and carries no length: the payload
     // length follows from its command. Only the firmware frame (05 B0, 516
@@ -38,6 +43,8 @@ private:
     QByteArray buf_;
     int pos_ = 0;
     int badFrames_ = 0;
+    qint64 dropped_ = 0; // bytes removed from the front of buf_
+    qint64 lastStart_ = -1;
 };
 
 // One report frame: FA 2A seq N payload sum F5. The payload starts with the

@@ -153,6 +153,7 @@ void SimulatedMachine::setFirmwareRefusals(int count) { fwRefusals_ = count < 0 
 void SimulatedMachine::refuseFirmwareFrame(int frame, int times) { fwRefuseFrame_[frame] = qMax(0, times); }
 void SimulatedMachine::setFirmwareAckDelay(int frame, int ms) { fwSlowFrame_[frame] = qMax(0, ms); }
 void SimulatedMachine::setFirmwareAckTwice(int frame) { fwTwiceFrame_ = frame; }
+void SimulatedMachine::setFirmwareAckLoss(double rate) { fwAckLoss_ = qBound(0.0, rate, 1.0); }
 
 void SimulatedMachine::setFailureMode(FailureMode mode)
 {
@@ -302,8 +303,14 @@ void SimulatedMachine::loadDemoState()
 void SimulatedMachine::onBytes(const QByteArray &bytes)
 {
     parser_.append(bytes);
+    arrivals_.emplace_back(parser_.appended(), clock_.nsecsElapsed());
     QByteArray payload;
     while (parser_.next(&payload)) {
+        // The chunk that carried the frame's first byte.
+        const qint64 start = parser_.lastFrameStart();
+        while (arrivals_.size() > 1 && arrivals_.front().first <= start)
+            arrivals_.pop_front();
+        frameArrivedNs_ = arrivals_.front().second;
         ++stats_.framesReceived;
         received_.append(payload);
         emit frameReceived(payload);
@@ -311,6 +318,10 @@ void SimulatedMachine::onBytes(const QByteArray &bytes)
         if (!isPlugged())
             return;
     }
+    // Chunks whose bytes have all been looked at.
+    const qint64 consumed = parser_.appended() - parser_.pending();
+    while (arrivals_.size() > 1 && arrivals_.front().first <= consumed)
+        arrivals_.pop_front();
 }
 
 void SimulatedMachine::handle(const QByteArray &p)
@@ -502,7 +513,7 @@ void SimulatedMachine::handleFirmware(const QByteArray &p)
         if (fwRefusals_ > 0)
             --fwRefusals_;
         if (frame != kLastFirmwareFrame)
-            report(QByteArray::fromHex("01b000"));
+            answerFirmware(frame, false);
         return;
     }
 
@@ -530,7 +541,7 @@ void SimulatedMachine::handleFirmware(const QByteArray &p)
     if (!accept || refuse > 0) {
         if (refuse > 0)
             fwRefuseFrame_[frame] = refuse - 1;
-        report(QByteArray::fromHex("01b000"));
+        answerFirmware(frame, false);
         return;
     }
     if (frame == 0)
@@ -539,7 +550,18 @@ void SimulatedMachine::handleFirmware(const QByteArray &p)
     fwBuffer_.append(data);
     fwNextFrame_ = frame + 1;
     const int delay = fwSlowFrame_.take(frame);
-    report(QByteArray::fromHex("01b001"), frame == fwTwiceFrame_ ? 2 : 1, delay > 0 ? delay : -1);
+    answerFirmware(frame, true, frame == fwTwiceFrame_ ? 2 : 1, delay > 0 ? delay : -1);
+}
+
+void SimulatedMachine::answerFirmware(int frame, bool accepted, int copies, int delayMs)
+{
+    Outgoing how;
+    how.copies = copies;
+    how.delayMs = delayMs;
+    how.notBeforeNs = frameArrivedNs_ + kFirmwareFrameWireNs;
+    how.firmwareFrame = frame;
+    how.accepted = accepted;
+    report(QByteArray::fromHex(accepted ? "01b001" : "01b000"), how);
 }
 
 bool SimulatedMachine::handleRead(const QByteArray &p)
@@ -607,7 +629,9 @@ void SimulatedMachine::answerBlock(uint8_t code, int scene, int block)
     const ParamImage &src = code == StoredBlock ? scenes_[size_t(scene)] : live_;
     r.append(reinterpret_cast<const char *>(src.block(block)), kBlockSize);
     const bool first = block == 0 && scene == 0;
-    report(r, failureMode_ == FailureMode::DuplicateReport && first ? 2 : 1);
+    Outgoing how;
+    how.copies = failureMode_ == FailureMode::DuplicateReport && first ? 2 : 1;
+    report(r, how);
 }
 
 // --- Sending ---
@@ -620,10 +644,12 @@ bool SimulatedMachine::chance(double rate)
     return double(rng_()) < rate * 4294967296.0;
 }
 
-void SimulatedMachine::report(const QByteArray &payload, int copies, int delayMs)
+void SimulatedMachine::report(const QByteArray &payload) { report(payload, Outgoing()); }
+
+void SimulatedMachine::report(const QByteArray &payload, const Outgoing &how)
 {
-    if (delayMs < 0)
-        delayMs = replyDelayMs_;
+    const int copies = how.copies;
+    const int delayMs = how.delayMs < 0 ? replyDelayMs_ : how.delayMs;
     if (!isPlugged())
         return;
     QByteArray frame = sim::buildReport(txSequence_++, payload);
@@ -634,7 +660,7 @@ void SimulatedMachine::report(const QByteArray &payload, int copies, int delayMs
             out.append(garbageBytes());
         out.append(frame);
     }
-    if (chance(dropRate_)) {
+    if (chance(dropRate_) || (how.firmwareFrame >= 0 && chance(fwAckLoss_))) {
         ++stats_.reportsDropped;
         out.clear();
         if (failureMode_ == FailureMode::GarbageBetweenReports)
@@ -652,21 +678,35 @@ void SimulatedMachine::report(const QByteArray &payload, int copies, int delayMs
     }
     if (out.isEmpty())
         return;
-    if (delayMs == 0 && delayed_.empty()) {
-        link_->send(out);
+    // Reports leave in the order they were made: one held back holds back
+    // those behind it.
+    const qint64 now = clock_.nsecsElapsed();
+    const Pending p{qMax(now + qint64(delayMs) * 1000000, how.notBeforeNs), out, how.firmwareFrame, how.accepted};
+    if (p.dueNs <= now && delayed_.empty()) {
+        put(p);
         return;
     }
-    delayed_.push_back({clock_.nsecsElapsed() + qint64(delayMs) * 1000000, out});
+    delayed_.push_back(p);
     if (!delayTimer_.isActive())
-        delayTimer_.start(delayMs);
+        delayTimer_.start(int(qMax<qint64>(0, (p.dueNs - now + 999999) / 1000000)));
+}
+
+void SimulatedMachine::put(const Pending &p)
+{
+    link_->send(p.bytes);
+    if (p.firmwareFrame >= 0)
+        emit firmwareAnswerSent(p.firmwareFrame, p.accepted);
 }
 
 void SimulatedMachine::flushDelayed()
 {
     const qint64 now = clock_.nsecsElapsed();
     while (!delayed_.empty() && delayed_.front().dueNs <= now) {
-        link_->send(delayed_.front().bytes);
+        const Pending p = delayed_.front();
         delayed_.pop_front();
+        put(p);
+        if (!isPlugged())
+            return;
     }
     if (!delayed_.empty())
         delayTimer_.start(int(qMax<qint64>(1, (delayed_.front().dueNs - now + 999999) / 1000000)));

@@ -30,7 +30,9 @@
 //  - Firmware frames (05 B0 ...) are acknowledged with 01 B0 01 (refused with
 //    01 B0 00) and kept in order; the last one (number 0xFFFF) is not
 //    acknowledged: the machine installs the image (when it starts with "MVO")
-//    and raises its firmware version by one.
+//    and raises its firmware version by one. A frame is answered no sooner
+//    than its wire time (45.3 ms) after its first byte came in, paced or not:
+//    a real machine cannot answer a frame before it has all of it.
 #pragma once
 
 #include "model/param_image.h"
@@ -46,6 +48,7 @@
 #include <array>
 #include <deque>
 #include <random>
+#include <utility>
 
 namespace kx {
 
@@ -127,6 +130,9 @@ public:
     void setFirmwareAckDelay(int frame, int ms);
     // Send the acknowledgement of every copy of firmware frame `frame` twice.
     void setFirmwareAckTwice(int frame);
+    // 0..1, share of firmware answers (acceptances and refusals) lost on the
+    // way; the frame itself is taken as usual. Drawn from the seeded sequence.
+    void setFirmwareAckLoss(double rate);
 
     // --- Identity ---
     void setDeviceName(const QByteArray &name);   // up to 16 bytes; default "Kestrix"
@@ -162,12 +168,27 @@ public:
 signals:
     void frameReceived(const QByteArray &payload);
     void firmwareInstalled(const QByteArray &firmware);
+    // A firmware answer left for the console (once for a doubled one): the
+    // frame it answers (0xFFFF never) and whether it accepted it.
+    void firmwareAnswerSent(int frame, bool accepted);
     void unplugged();
 
 private:
     struct Pending {
         qint64 dueNs;
         QByteArray bytes;
+        int firmwareFrame; // -1: not a firmware answer
+        bool accepted;
+    };
+    // How a report leaves: copies back to back, its delay (< 0: the usual
+    // reply delay), a moment before which it may not leave (clock_ time), and
+    // the firmware frame it answers (-1: none).
+    struct Outgoing {
+        int copies = 1;
+        int delayMs = -1;
+        qint64 notBeforeNs = 0;
+        int firmwareFrame = -1;
+        bool accepted = false;
     };
 
     void onBytes(const QByteArray &bytes);
@@ -176,8 +197,10 @@ private:
     bool handleRead(const QByteArray &p);
     void handleFirmware(const QByteArray &p);
     void answerBlock(uint8_t code, int scene, int block);
-    // delayMs < 0: the machine's usual reply delay.
-    void report(const QByteArray &payload, int copies = 1, int delayMs = -1);
+    void report(const QByteArray &payload);
+    void report(const QByteArray &payload, const Outgoing &how);
+    void answerFirmware(int frame, bool accepted, int copies = 1, int delayMs = -1);
+    void put(const Pending &p);
     void flushDelayed();
     bool chance(double rate);
     void loadDemoState();
@@ -200,6 +223,12 @@ private:
     QHash<int, int> fwRefuseFrame_; // frame -> copies still to refuse
     QHash<int, int> fwSlowFrame_;   // frame -> delay of its first acknowledgement (ms)
     int fwTwiceFrame_ = -1;
+    double fwAckLoss_ = 0;
+    // Chunks received and not yet all looked at, oldest first: the stream
+    // position just past each and when it came (clock_ time). From them, when
+    // the frame being handled began to arrive.
+    std::deque<std::pair<qint64, qint64>> arrivals_;
+    qint64 frameArrivedNs_ = 0;
 
     uint8_t txSequence_ = 0;
     std::mt19937 rng_;

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QtTest>
+#include <memory>
 
 using namespace kx;
 
@@ -67,6 +68,8 @@ private slots:
     void oneReportPerRun();
     void frameStraddlingRingEnd();
     void ringCounterAcrossWrap();
+    void arrivalStamps_data();
+    void arrivalStamps();
     void partialFrameWaitsForTheRest();
     void shortPayloadDoesNotReplayPrevious();
     void sixBytesConsumeNothing();
@@ -317,6 +320,67 @@ void tst_FrameCodec::ringCounterAcrossWrap()
     QCOMPARE(int(rx.Rx_Write_Index), (65000 + 3000) % 65536);
     for (int k = 0; k < 3000; ++k)
         QCOMPARE(int(rx.at(uint16_t(65000 + k))), k & 0xFF);
+}
+
+void tst_FrameCodec::arrivalStamps_data()
+{
+    QTest::addColumn<int>("noise");             // bytes appended and consumed first
+    QTest::addColumn<QList<QByteArray>>("chunks"); // appended at 100, 200, 300, ... ns
+    QTest::addColumn<bool>("parseBetween");     // parse after each append, not only after the last
+    QTest::addColumn<QList<qint64>>("stamps");  // of the reports, in order
+    const QByteArray a = reportFrame(1, hex("01b001")), b = reportFrame(2, hex("01b000"));
+    QList<QByteArray> bytewise;
+    for (char c : a)
+        bytewise << QByteArray(1, c);
+    QTest::newRow("one append") << 0 << QList<QByteArray>{a} << false << QList<qint64>{100};
+    QTest::newRow("split: the end byte's append counts")
+        << 0 << QList<QByteArray>{a.left(5), a.mid(5)} << false << QList<qint64>{200};
+    QTest::newRow("end byte alone")
+        << 0 << QList<QByteArray>{a.left(a.size() - 1), a.right(1)} << false << QList<qint64>{200};
+    QTest::newRow("byte by byte") << 0 << bytewise << false << QList<qint64>{100 * a.size()};
+    QTest::newRow("two reports in one append") << 0 << QList<QByteArray>{a + b} << false << QList<qint64>{100, 100};
+    QTest::newRow("second begun in the first's append")
+        << 0 << QList<QByteArray>{a + b.left(3), b.mid(3)} << false << QList<qint64>{100, 200};
+    QTest::newRow("parsed between appends")
+        << 0 << QList<QByteArray>{a + b.left(3), b.mid(3, 2), b.mid(5), a} << true << QList<qint64>{100, 300, 400};
+    QTest::newRow("noise between")
+        << 0 << QList<QByteArray>{a, hex("0055f5"), b} << false << QList<qint64>{100, 300};
+    QTest::newRow("across the ring's end")
+        << RxRing::kSize - 6 << QList<QByteArray>{a.left(4), a.mid(4), b} << true << QList<qint64>{200, 300};
+}
+
+// A report says when its last byte arrived, however it was split into
+// appends and however late it is parsed.
+void tst_FrameCodec::arrivalStamps()
+{
+    QFETCH(int, noise);
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(bool, parseBetween);
+    QFETCH(QList<qint64>, stamps);
+    auto rx = std::make_unique<RxRing>();
+    if (noise > 0) {
+        const QByteArray zeros(noise, 0x00);
+        rx->append(zeros.constData(), zeros.size(), 1);
+        QVERIFY(drain(*rx).isEmpty());
+        QCOMPARE(int(rx->available()), 0);
+    }
+    QList<qint64> got;
+    const auto parse = [&] {
+        while (rx->available() >= 7) {
+            const uint16_t before = rx->Rx_Read_Index;
+            if (rx->parseOne())
+                got << rx->Rx_Payload_Arrived_Ns;
+            else if (rx->Rx_Read_Index == before)
+                break;
+        }
+    };
+    for (int k = 0; k < chunks.size(); ++k) {
+        rx->append(chunks[k].constData(), chunks[k].size(), 100 * (k + 1));
+        if (parseBetween)
+            parse();
+    }
+    parse();
+    QCOMPARE(got, stamps);
 }
 
 void tst_FrameCodec::partialFrameWaitsForTheRest()

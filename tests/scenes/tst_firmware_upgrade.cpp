@@ -1,11 +1,16 @@
 // Firmware upgrade against the simulated machine: the frames for files at
-// the frame boundaries, a lossy line with refusals and a slow, doubly
-// acknowledged frame, a machine that refuses everything, the file checks,
-// late acknowledgements, link loss and closing during an upgrade.
+// the frame boundaries, answers that come twice, late, refused or not at all
+// (each answer attributed to a frame by when it arrived), a machine that
+// refuses everything, the file checks, late acknowledgements, link loss and
+// closing during an upgrade.
 #include "tests/scenes/scene_rig.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMap>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace kx;
 using namespace kx::test;
@@ -18,6 +23,8 @@ private slots:
     void initTestCase() { kxInitResources(); }
     void frames_data();
     void frames();
+    void answersAttributedByTime_data();
+    void answersAttributedByTime();
     void lossyLineStillExact();
     void refusedEveryFrame();
     void fileCheck_data();
@@ -45,25 +52,63 @@ QByteArray padded(const QByteArray &file)
 // Frame number of a received 05 B0 payload.
 int frameNumber(const QByteArray &p) { return (uint8_t(p[2]) << 8) | uint8_t(p[3]); }
 
-// Starts the upgrade with `file` and waits for its end. With `fastTicks` the
-// test drives the poll tick itself, about one a millisecond.
-bool runUpgrade(SceneRig &r, const QByteArray &file, bool fastTicks, QSignalSpy &finished)
+// When each firmware frame left the console (first copy and number of
+// copies, by frame number) and when the machine's acceptances of each frame
+// left the machine, on one clock. Installed as the frame writer's gate, in
+// front of the gate that was there, and taken out again on destruction.
+class FirmwareTimeline : public FrameGate
+{
+public:
+    FirmwareTimeline(FrameWriter &writer, SimulatedMachine &machine) : writer_(writer), next_(writer.gate())
+    {
+        clock_.start();
+        writer_.setGate(this);
+        QObject::connect(&machine, &SimulatedMachine::firmwareAnswerSent, &context_, [this](int frame, bool accepted) {
+            if (accepted && !acceptedAt.contains(frame))
+                acceptedAt.insert(frame, clock_.nsecsElapsed());
+        });
+    }
+    ~FirmwareTimeline() override { writer_.setGate(next_); }
+
+    bool holds(const uint8_t *payload, int length) override
+    {
+        if (length >= 4 && payload[0] == 0x05 && payload[1] == 0xB0) {
+            const int n = (payload[2] << 8) | payload[3];
+            if (!firstSentAt.contains(n))
+                firstSentAt.insert(n, clock_.nsecsElapsed());
+            ++copies[n];
+            order << n;
+        }
+        return next_ && next_->holds(payload, length);
+    }
+
+    QMap<int, qint64> firstSentAt; // frame number (0xFFFF for the last) -> ns
+    QMap<int, int> copies;
+    QList<int> order;              // frame numbers in the order they were written
+    QMap<int, qint64> acceptedAt;  // frame number -> ns of its first acceptance
+
+private:
+    FrameWriter &writer_;
+    FrameGate *next_;
+    QElapsedTimer clock_;
+    QObject context_;
+};
+
+// Starts the upgrade with `file` and waits for its end, on the console's own
+// poll tick (its 600 ms resend is 30 ticks; the machine answers a frame no
+// sooner than 45.3 ms after it was written).
+bool runUpgrade(SceneRig &r, const QByteArray &file, QSignalSpy &finished)
 {
     if (!r.writeFile(QStringLiteral("fw.Kestrix"), file))
         return false;
     r.answers.files << r.path(QStringLiteral("fw.Kestrix"));
-    if (fastTicks)
-        r.window->pausePolling();
+    QEventLoop loop;
+    QObject::connect(&r.firmware(), &FirmwareUpgrade::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     r.window->Option_Sub5_Fun();
-    const bool ended = QTest::qWaitFor(
-        [&] {
-            if (fastTicks)
-                r.window->pollTick();
-            return !finished.isEmpty();
-        },
-        240000);
-    r.window->resumePolling();
-    return ended;
+    if (finished.isEmpty())
+        loop.exec();
+    return !finished.isEmpty();
 }
 } // namespace
 
@@ -86,7 +131,7 @@ void tst_FirmwareUpgrade::frames()
     const QString done = QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!");
     r.answers.expect(done);
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, file, size > 4096, finished));
+    QVERIFY(runUpgrade(r, file, finished));
     QCOMPARE(finished.first().first().toBool(), true);
 
     const QList<QByteArray> sent = r.received(hex("05b0"));
@@ -107,6 +152,78 @@ void tst_FirmwareUpgrade::frames()
         QCOMPARE(r.window->form()->TickBar->maximum(), 100);
 }
 
+void tst_FirmwareUpgrade::answersAttributedByTime_data()
+{
+    QTest::addColumn<int>("twice");     // frame whose every acceptance comes twice; -1 none
+    QTest::addColumn<int>("slow");      // frame whose first acceptance comes after 900 ms; -1 none
+    QTest::addColumn<int>("refused");   // frame whose first copy is refused; -1 none
+    QTest::addColumn<double>("lost");   // share of answers lost
+    // 40 frames: 0 .. 38, then the last as 0xFFFF.
+    QTest::newRow("a frame answered twice") << 7 << -1 << -1 << 0.0;
+    QTest::newRow("a slow answer, after the resend, then the resend's") << -1 << 7 << -1 << 0.0;
+    QTest::newRow("a refusal right after a doubled answer") << 6 << -1 << 7 << 0.0;
+    QTest::newRow("the second-to-last frame refused") << -1 << -1 << 38 << 0.0;
+    QTest::newRow("the second-to-last refused after a doubled answer") << 37 << -1 << 38 << 0.0;
+    QTest::newRow("10 % of the answers lost") << -1 << -1 << -1 << 0.10;
+}
+
+// Answers carry no frame number. Whatever the machine's answers do, the
+// machine ends up with the file byte for byte and the console says so; no
+// frame (and not the last) leaves before the machine accepted the one before
+// it, and none goes more than ten times.
+void tst_FirmwareUpgrade::answersAttributedByTime()
+{
+    QFETCH(int, twice);
+    QFETCH(int, slow);
+    QFETCH(int, refused);
+    QFETCH(double, lost);
+    SceneRig r;
+    r.machine.setPaced(true);
+    QVERIFY(r.connectAndSync());
+    r.machine.setSeed(5);
+    if (twice >= 0)
+        r.machine.setFirmwareAckTwice(twice);
+    if (slow >= 0)
+        r.machine.setFirmwareAckDelay(slow, 900);
+    if (refused >= 0)
+        r.machine.refuseFirmwareFrame(refused, 1);
+    r.machine.setFirmwareAckLoss(lost);
+    FirmwareTimeline timeline(r.con.writer, r.machine);
+
+    const int frames = 40;
+    const QByteArray file = firmwareFile(frames * 512 - 100, 9);
+    const QString done = QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!");
+    r.answers.expect(done);
+    QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
+    QVERIFY(runUpgrade(r, file, finished));
+    QVERIFY(r.idle());
+
+    QStringList order;
+    for (int n : timeline.order)
+        order << (n == 0xFFFF ? QStringLiteral("last") : QString::number(n));
+    const QByteArray sentOrder = order.join(QLatin1Char(' ')).toLatin1();
+    QVERIFY2(finished.first().first().toBool(), sentOrder.constData());
+    QCOMPARE(r.answers.texts(), QStringList{done});
+    QCOMPARE(r.machine.installedFirmware(), padded(file));
+
+    for (int n = 1; n < frames; ++n) {
+        const int number = n == frames - 1 ? 0xFFFF : n;
+        QVERIFY2(timeline.firstSentAt.contains(number), sentOrder.constData());
+        QVERIFY2(timeline.acceptedAt.contains(n - 1), qPrintable(QStringLiteral("frame %1 never accepted").arg(n - 1)));
+        QVERIFY2(timeline.acceptedAt[n - 1] < timeline.firstSentAt[number],
+                 qPrintable(QStringLiteral("frame %1 left %2 ms before frame %3 was accepted: %4")
+                                .arg(n)
+                                .arg((timeline.acceptedAt[n - 1] - timeline.firstSentAt[number]) / 1e6, 0, 'f', 1)
+                                .arg(n - 1)
+                                .arg(QString::fromLatin1(sentOrder))));
+    }
+    for (auto it = timeline.copies.cbegin(); it != timeline.copies.cend(); ++it)
+        QVERIFY2(it.value() <= FirmwareUpgrade::kMaxSends, qPrintable(QString::number(it.key())));
+    if (refused >= 0)
+        QVERIFY(timeline.copies.value(refused) >= 2);
+    QVERIFY2(r.answers.unexpected.isEmpty(), qPrintable(r.unexpected()));
+}
+
 // 10 % of the acknowledgements lost, two refusals of one frame, one more
 // refusal, a frame answered after 900 ms (so a second copy goes out and both
 // are answered) and a frame whose answer comes twice: the machine still holds
@@ -124,7 +241,7 @@ void tst_FirmwareUpgrade::lossyLineStillExact()
     const QByteArray file = firmwareFile(40 * 512 - 100, 7);
     r.answers.expect(QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!"));
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, file, false, finished));
+    QVERIFY(runUpgrade(r, file, finished));
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(r.machine.installedFirmware(), padded(file));
 
@@ -154,7 +271,7 @@ void tst_FirmwareUpgrade::refusedEveryFrame()
     r.machine.setFirmwareRefusals(-1);
     r.answers.expect(QStringLiteral("固件升级失败！"));
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, firmwareFile(5000, 1), false, finished));
+    QVERIFY(runUpgrade(r, firmwareFile(5000, 1), finished));
     QCOMPARE(finished.first().first().toBool(), false);
     QTest::qWait(200);
     const QList<QByteArray> sent = r.received(hex("05b0"));
@@ -241,7 +358,7 @@ void tst_FirmwareUpgrade::linkGoesDuringUpgrade()
     });
     r.answers.expect(QStringLiteral("固件升级失败！"));
     QSignalSpy finished(&r.firmware(), &FirmwareUpgrade::finished);
-    QVERIFY(runUpgrade(r, firmwareFile(40000, 4), false, finished));
+    QVERIFY(runUpgrade(r, firmwareFile(40000, 4), finished));
     QCOMPARE(finished.first().first().toBool(), false);
     QTest::qWait(300);
     QCOMPARE(r.answers.texts(), QStringList{QStringLiteral("固件升级失败！")});

@@ -348,6 +348,58 @@ private slots:
         QCOMPARE(peer.machine.firmwareBuffer().size(), 5 * 512);
     }
 
+    // A firmware frame is answered no sooner than its wire time after its
+    // first byte came in, paced or not. Each answer that leaves is announced
+    // with the frame it answers (a doubled one once); a lost answer is neither
+    // sent nor announced, and the frame is still taken.
+    void firmwareAnswerTiming_data()
+    {
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("unpaced") << false;
+        QTest::newRow("paced") << true;
+    }
+    void firmwareAnswerTiming()
+    {
+        QFETCH(bool, paced);
+        ConsolePeer peer;
+        peer.machine.setPaced(paced);
+        QVERIFY(peer.open());
+        QSignalSpy sent(&peer.machine, &SimulatedMachine::firmwareAnswerSent);
+        QByteArray data[4];
+        for (int n = 0; n < 4; ++n)
+            data[n] = QByteArray(512, char(n == 0 ? 'M' : 0x20 + n));
+        const auto frame = [&](int n) {
+            peer.cmd.CMD_FIRMWARE_FRAME(uint16_t(n), reinterpret_cast<const uint8_t *>(data[n].constData()));
+        };
+        const QByteArray ok = QByteArray::fromHex("01b001"), refused = QByteArray::fromHex("01b000");
+
+        QElapsedTimer t;
+        t.start();
+        frame(0);
+        QCOMPARE(peer.reports(1), QList<QByteArray>{ok});
+        QVERIFY2(t.nsecsElapsed() >= kx::proto::kFirmwareFrameWireNs, qPrintable(QString::number(t.nsecsElapsed())));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.last(), (QList<QVariant>{0, true}));
+
+        peer.machine.setFirmwareAckLoss(1.0);
+        frame(1);
+        QVERIFY(peer.machineGot(2));
+        QCOMPARE(peer.reportsWithin(200).size(), 0);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(peer.machine.firmwareBuffer(), data[0] + data[1]);
+
+        peer.machine.setFirmwareAckLoss(0.0);
+        peer.machine.setFirmwareAckTwice(2);
+        peer.machine.refuseFirmwareFrame(3);
+        frame(2);
+        QCOMPARE(peer.reports(2), (QList<QByteArray>{ok, ok}));
+        frame(3);
+        QCOMPARE(peer.reports(1), QList<QByteArray>{refused});
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(1), (QList<QVariant>{2, true}));
+        QCOMPARE(sent.at(2), (QList<QVariant>{3, false}));
+    }
+
     void unplug()
     {
         ConsolePeer peer;
