@@ -9,6 +9,8 @@ class tst_ConsoleCli : public QObject
 private slots:
     void versionAndHelp();
     void unknownOptionRefused();
+    void withoutDisplay_data();
+    void withoutDisplay();
     void simulateStartsAndRuns();
 };
 
@@ -34,6 +36,45 @@ void tst_ConsoleCli::unknownOptionRefused()
     p.start(QStringLiteral(KX_CONSOLE_BIN), {QStringLiteral("--bogus")});
     QVERIFY(p.waitForFinished(20000));
     QVERIFY(p.exitCode() != 0);
+}
+
+// In a terminal without a display (over SSH, in a script) every mode that
+// opens no window prints and exits; none may need the windowing system.
+void tst_ConsoleCli::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("stdoutHas");
+    QTest::addColumn<QByteArray>("stderrHas");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("Kestrix Console 1.") << QByteArray();
+    QTest::newRow("-v") << QStringList{"-v"} << 0 << QByteArray("Kestrix Console 1.") << QByteArray();
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("--port <PATH>") << QByteArray();
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << QByteArray("--simulate") << QByteArray();
+    QTest::newRow("help after a toolkit option")
+        << QStringList{"-style", "fusion", "--help"} << 0 << QByteArray("--port <PATH>") << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << QByteArray() << QByteArray("bogus");
+    QTest::newRow("port without its value") << QStringList{"--port"} << 1 << QByteArray() << QByteArray("port");
+}
+
+void tst_ConsoleCli::withoutDisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, stdoutHas);
+    QFETCH(QByteArray, stderrHas);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KX_CONSOLE_BIN), args);
+    QVERIFY(p.waitForFinished(20000));
+    const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit); // not aborted
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY2(out.contains(stdoutHas), out.constData());
+    QVERIFY2(err.contains(stderrHas), err.constData());
+    QVERIFY2(!err.contains("display"), err.constData());
 }
 
 // With --simulate the console starts its own machine and keeps running
