@@ -1,12 +1,14 @@
 // Process entry of Kestrix Console.
 //
 // The options are read before any application object exists: printing the
-// help or the version and refusing a wrong option open no window, so they run in a terminal without a display (over SSH, in a
+// help or the version, refusing a wrong option and making a tuning sheet open
+// no window, so they run in a terminal without a display (over SSH, in a
 // script). Only the window needs one.
 #include "app/console.h"
 #include "app/language_file.h"
 #include "app/tarnell.h"
 #include "resources/resources.h"
+#include "sheet/sheet_command.h"
 #ifdef KX_HAVE_SIM
 #include "sim/simulated_machine.h"
 #endif
@@ -65,6 +67,20 @@ struct Options {
                             QStringLiteral("PATH")};
     QCommandLineOption simulate{QStringLiteral("simulate"),
                                 QStringLiteral("Start a simulated machine and connect to it instead of hardware.")};
+    QCommandLineOption sheet{QStringLiteral("sheet"),
+                             QStringLiteral("Make the tuning sheet (PDF) of the scene file IN without a window: a .SCE "
+                                            "file, or FILE.ALL:N for scene N (1 to 9) of an all-scenes file. "
+                                            "Needs -o."),
+                             QStringLiteral("IN")};
+    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("Write the tuning sheet to OUT (with --sheet)."), QStringLiteral("OUT")};
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            QStringLiteral("Language of the tuning sheet: en or zh (default: the interface's "
+                                           "language)."),
+                            QStringLiteral("en|zh")};
+    QCommandLineOption paper{QStringLiteral("paper"),
+                             QStringLiteral("Paper of the tuning sheet: a4 (default) or letter."),
+                             QStringLiteral("a4|letter")};
 
     void addTo(QCommandLineParser &p, bool withSimulator) const
     {
@@ -74,8 +90,23 @@ struct Options {
         p.addOption(port);
         if (withSimulator)
             p.addOption(simulate);
+        p.addOption(sheet);
+        p.addOption(output);
+        p.addOption(lang);
+        p.addOption(paper);
     }
 };
+
+// The language the window would start in: the user's choice, as the
+// language items keep it.
+bool interfaceIsEnglish(const QString &executableDir)
+{
+    const kx::LanguageFiles files =
+        kx::chooseLanguageFiles(executableDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                QFileInfo(executableDir).isWritable());
+    const QString path = QFileInfo::exists(files.file) ? files.file : files.fallback;
+    return !path.isEmpty() && kx::languageFileSelectsEnglish(path);
+}
 
 int runWindow(int argc, char *argv[], const Options &o, bool withSimulator)
 {
@@ -119,6 +150,50 @@ int runWindow(int argc, char *argv[], const Options &o, bool withSimulator)
     return app.exec();
 }
 
+// The sheet is drawn with the toolkit's fonts and painter, which need a
+// platform: the offscreen one, which needs no display.
+int runSheet(int argc, char *argv[], const Options &o, bool withSimulator, bool platformGiven)
+{
+    if (!platformGiven)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    kxRegisterFonts();
+    QCommandLineParser options;
+    o.addTo(options, withSimulator);
+    options.process(app);
+
+    const auto refuse = [](const QString &why) {
+        std::fprintf(stderr, "kestrix-console: %s\n", qPrintable(why));
+        return kx::kSheetRefused;
+    };
+    if (options.isSet(o.simulate) || options.isSet(o.port))
+        return refuse(QStringLiteral("--sheet works without a machine; leave out --port and --simulate"));
+    if (!options.isSet(o.output))
+        return refuse(QStringLiteral("--sheet needs -o OUT.pdf"));
+    kx::SheetCommand command;
+    command.input = options.value(o.sheet);
+    command.output = options.value(o.output);
+    if (options.isSet(o.lang)) {
+        const QString lang = options.value(o.lang);
+        if (lang != QLatin1String("en") && lang != QLatin1String("zh"))
+            return refuse(QStringLiteral("--lang %1: use en or zh").arg(lang));
+        command.english = lang == QLatin1String("en");
+    } else {
+        command.english = interfaceIsEnglish(QCoreApplication::applicationDirPath());
+    }
+    if (options.isSet(o.paper)) {
+        const QString paper = options.value(o.paper).toLower();
+        if (paper != QLatin1String("a4") && paper != QLatin1String("letter"))
+            return refuse(QStringLiteral("--paper %1: use a4 or letter").arg(options.value(o.paper)));
+        command.letter = paper == QLatin1String("letter");
+    }
+    QString why;
+    const int status = kx::runSheetCommand(command, &why);
+    if (status != 0)
+        std::fprintf(stderr, "kestrix-console: %s\n", qPrintable(why));
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -137,17 +212,25 @@ int main(int argc, char *argv[])
     // Read the options once without an application object to learn whether
     // a window is wanted at all.
     Options o;
-    bool platformGiven = false; // the toolkit reads it itself
+    bool platformGiven = false;
     const QStringList args = withoutToolkitOptions(argc, argv, &platformGiven);
     QCommandLineParser early;
     o.addTo(early, withSimulator);
-    if (!early.parse(args) || early.isSet(QStringLiteral("help")) || early.isSet(QStringLiteral("help-all")) ||
-        early.isSet(QStringLiteral("version"))) {
+    const bool parsed = early.parse(args);
+    const bool printOnly = early.isSet(QStringLiteral("help")) || early.isSet(QStringLiteral("help-all")) ||
+                           early.isSet(QStringLiteral("version"));
+    if (parsed && early.isSet(o.sheet) && !printOnly)
+        return runSheet(argc, argv, o, withSimulator, platformGiven);
+    if (!parsed || printOnly || early.isSet(o.output) || early.isSet(o.lang) || early.isSet(o.paper)) {
         // Help, version or a refusal: printed by the parser, which exits.
         QCoreApplication app(argc, argv);
         QCommandLineParser options;
         o.addTo(options, withSimulator);
         options.process(args);
+        if (!printOnly) {
+            std::fprintf(stderr, "kestrix-console: -o, --lang and --paper go with --sheet\n");
+            return kx::kSheetRefused;
+        }
         return 0;
     }
     return runWindow(argc, argv, o, withSimulator);

@@ -14,6 +14,7 @@
 #include "strip/eq_editor.h"
 #include "scenes/firmware_upgrade.h"
 #include "scenes/scenes.h"
+#include "sheet/sheet_controller.h"
 #include "model/encodings.h"
 #include "strip/crossover_editor.h"
 #include "strip/level_editor.h"
@@ -21,6 +22,8 @@
 #include "strip/lr_link.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,6 +63,8 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     eq->setGraph(graphView);
     graphView->setEqEditor(eq);
     channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
+    sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
+    connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
     graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
                                       [this](int c) { LPF_Link_Copy(con, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
@@ -228,6 +233,15 @@ void Tarnell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     graphView->paint(painter);
+}
+
+void Tarnell::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!GraphView::kGraphArea.contains(event->pos())) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    sheets->graphMenu()->popup(event->globalPos());
 }
 
 void Tarnell::applyLanguage(bool english) { language->apply(english); }
