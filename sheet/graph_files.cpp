@@ -11,20 +11,23 @@ namespace {
 
 constexpr qreal kPad = 6; // logical pixels around the scale
 
-QRectF frameIn() { return QRectF(kPad + kScaleLeft, kPad + 18, kGraphFrame.width(), kGraphFrame.height()); }
-
 void paintInto(QPainter &p, const GraphPicture &picture)
 {
     const QSize size = graphPictureSize();
     p.fillRect(QRectF(0, 0, size.width(), size.height()), QColor(20, 24, 30));
-    paintGraph(p, frameIn(), picture);
+    paintGraph(p, graphFrameInPicture(), picture);
 }
 
 } // namespace
 
+QRectF graphFrameInPicture()
+{
+    return QRectF(kPad + kScaleLeft, kPad + 18, kGraphFrame.width(), kGraphFrame.height());
+}
+
 QSize graphPictureSize()
 {
-    const QRectF f = frameIn();
+    const QRectF f = graphFrameInPicture();
     return QSize(int(f.right() + kPad + 8), int(f.bottom() + kScaleBottom + kPad));
 }
 

@@ -13,6 +13,8 @@ namespace kx {
 
 // Size of the picture in logical pixels: the graph area with its scale.
 QSize graphPictureSize();
+// Where the graph area (kGraphFrame) lies in the picture, logical pixels.
+QRectF graphFrameInPicture();
 
 // The picture rendered at `ratio` device pixels per logical pixel.
 QImage renderGraphImage(const GraphPicture &picture, qreal ratio);

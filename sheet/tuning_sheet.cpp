@@ -55,8 +55,9 @@ struct Column {
 class SheetPainter
 {
 public:
-    SheetPainter(QPagedPaintDevice &device, QPainter &painter, const SheetContent &content)
-        : dev(device), p(painter), c(content), en(content.english), u(device.logicalDpiX() / 72.0),
+    SheetPainter(QPagedPaintDevice &device, QPainter &painter, const SheetContent &content,
+                 std::vector<SheetPlot> *plots)
+        : dev(device), p(painter), c(content), plots_(plots), en(content.english), u(device.logicalDpiX() / 72.0),
           pageW(device.width() / u), pageH(device.height() / u), math(image)
     {
         image = content.image;
@@ -141,10 +142,12 @@ private:
         if (y + h > bottom())
             newPage();
     }
-    void heading(const QString &s)
+    // A section heading, kept on one page with the first `keepWith` points
+    // of what follows it.
+    void heading(const QString &s, qreal keepWith = 40)
     {
         const QFont f = font(11, true);
-        ensure(18 + 40); // a heading never ends a page
+        ensure(22 + keepWith);
         y += 6;
         text(QRectF(kMargin, y, width(), 14), Qt::AlignLeft | Qt::AlignVCenter, s, f);
         y += 16;
@@ -372,7 +375,10 @@ private:
             pic.strokes.push_back({exactCurve(math, ch), curveColour(ch), 2, false});
         // The scale labels stand left of and below the plot.
         const qreal labelW = 22, labelH = 11;
-        paintGraph(p, dev_(QRectF(left + labelW, y, w - labelW, h)), pic);
+        const QRectF frame(left + labelW, y, w - labelW, h);
+        paintGraph(p, dev_(frame), pic);
+        if (plots_)
+            plots_->push_back({pageNo - 1, frame, channels});
         y += h + labelH;
         legend(channels, left + labelW, w - labelW);
     }
@@ -430,9 +436,9 @@ private:
             if (rows.empty())
                 continue;
             if (!any)
-                heading(tr("均衡（与平直不同的频段）", "EQ bands that differ from flat"));
+                heading(tr("均衡（与平直不同的频段）", "EQ bands that differ from flat"), 44);
             any = true;
-            ensure(14 + 30);
+            ensure(44);
             text(QRectF(kMargin, y, width(), 12), Qt::AlignLeft | Qt::AlignVCenter,
                  channelName(ch) + QStringLiteral(" · ") + role(ch), font(8.5, true));
             y += 13;
@@ -453,10 +459,11 @@ private:
                     on = on || image.Mix_Matrix(s, i, o) <= 100;
             if (!on)
                 continue;
+            const qreal grid = 13 + 10 * 14; // title, header and eight rows
             if (!any)
-                heading(tr("混音矩阵", "Mix matrix"));
+                heading(tr("混音矩阵", "Mix matrix"), grid);
             any = true;
-            ensure(14 + 30 + 8 * 12);
+            ensure(grid);
             text(QRectF(kMargin, y, width(), 12), Qt::AlignLeft | Qt::AlignVCenter,
                  tr("音源页：", "Source page: ") + tr(kSourceNames[s]), font(8.5, true));
             y += 13;
@@ -483,6 +490,7 @@ private:
     QPagedPaintDevice &dev;
     QPainter &p;
     const SheetContent &c;
+    std::vector<SheetPlot> *plots_;
     const bool en;
     const qreal u; // device pixels per point
     const qreal pageW, pageH;
@@ -520,7 +528,7 @@ SheetContent sheetFromStore(const Store &store, const LinkSession &session, bool
     return c;
 }
 
-bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper paper)
+bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper paper, std::vector<SheetPlot> *plots)
 {
     device.setPageLayout(QPageLayout(QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter),
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -529,16 +537,17 @@ bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper pa
         return false;
     SheetContent shown = content;
     shown.image = repaired(content.image);
-    SheetPainter(device, painter, shown).paint();
+    SheetPainter(device, painter, shown, plots).paint();
     return painter.end();
 }
 
-bool writeSheetPdf(QIODevice &out, const SheetContent &content, Paper paper, QString *why)
+bool writeSheetPdf(QIODevice &out, const SheetContent &content, Paper paper, QString *why,
+                   std::vector<SheetPlot> *plots)
 {
     QPdfWriter writer(&out);
     writer.setCreator(QStringLiteral("Kestrix Console"));
     writer.setTitle(content.english ? QStringLiteral("Tuning sheet") : QStringLiteral("调音报告"));
-    if (!paintSheet(writer, content, paper)) {
+    if (!paintSheet(writer, content, paper, plots)) {
         if (why)
             *why = QStringLiteral("the sheet could not be drawn");
         return false;

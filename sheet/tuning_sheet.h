@@ -8,7 +8,9 @@
 #include "model/param_image.h"
 
 #include <QDateTime>
+#include <QRectF>
 #include <QString>
+#include <vector>
 
 class QIODevice;
 class QPagedPaintDevice;
@@ -48,13 +50,24 @@ SheetContent sheetFromStore(const Store &store, const LinkSession &session, bool
 
 enum class Paper { A4, Letter };
 
+// Where a curve plot went: its page (0 first), the graph area in points from
+// the page's top-left corner, and the channels drawn, in drawing order.
+struct SheetPlot {
+    int page = 0;
+    QRectF frame;
+    std::vector<int> channels;
+};
+
 // Draws the sheet on `device` (its page size is set first; every page is
-// drawn). False when no painter could be opened on it.
-bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper paper);
+// drawn), telling where the plots went when `plots` is given. False when no
+// painter could be opened on it.
+bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper paper,
+                std::vector<SheetPlot> *plots = nullptr);
 
 // The sheet as a PDF written to `out` (open for writing). False with a reason
 // when it could not be drawn or written.
-bool writeSheetPdf(QIODevice &out, const SheetContent &content, Paper paper, QString *why);
+bool writeSheetPdf(QIODevice &out, const SheetContent &content, Paper paper, QString *why,
+                   std::vector<SheetPlot> *plots = nullptr);
 
 // Saves the PDF to `path` in one piece (QSaveFile): a sheet that cannot be
 // written completely leaves the old file as it was. False with a reason.
