@@ -9,12 +9,14 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,30 +91,78 @@ private:
     qreal width() const { return pageW - 2 * kMargin; }
     qreal bottom() const { return pageH - kMargin - 14; } // room for the footer
 
-    QFont font(qreal points, bool bold = false) const
+    // Fonts and their metrics are made once per size: a sheet draws
+    // hundreds of cells in a handful of fonts.
+    const QFont &font(qreal points, bool bold = false)
     {
-        QFont f;
-        // Latin text in the forms' Arial-metric family, Chinese in the CJK
-        // sans the package depends on; either falls back to the other.
-        const QStringList latin = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                   QStringLiteral("DejaVu Sans")};
-        const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                                 QStringLiteral("Microsoft YaHei")};
-        f.setFamilies(en ? latin + cjk : cjk + latin);
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        return f;
+        const int key = int(points * 10) * 2 + (bold ? 1 : 0);
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) {
+            QFont f;
+            // Latin text in the forms' Arial-metric family, Chinese in the CJK
+            // sans the package depends on; either falls back to the other.
+            const QStringList latin = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                       QStringLiteral("DejaVu Sans")};
+            const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                     QStringLiteral("Microsoft YaHei")};
+            f.setFamilies(en ? latin + cjk : cjk + latin);
+            f.setPointSizeF(points);
+            f.setBold(bold);
+            it = fonts_.emplace(key, Face{f, QFontMetricsF(f, &dev)}).first;
+        }
+        return it->second.font;
+    }
+    const QFontMetricsF &metrics(const QFont &f) const
+    {
+        for (const auto &face : fonts_)
+            if (face.second.font == f)
+                return face.second.metrics;
+        Q_UNREACHABLE();
+        return fonts_.begin()->second.metrics;
     }
     QRectF dev_(const QRectF &r) const { return QRectF(r.x() * u, r.y() * u, r.width() * u, r.height() * u); }
+    // One line that fits its box is placed by hand; anything else is laid
+    // out by the painter with word wrap.
+    bool oneLine(const QString &s, const QFontMetricsF &fm, qreal w) const
+    {
+        return !s.contains(QLatin1Char('\n')) && advance(s, fm) <= w * u;
+    }
+    // Width of a line, measured once per font and text (tables repeat their
+    // texts, and each is measured for its row's height and again to place it).
+    qreal advance(const QString &s, const QFontMetricsF &fm) const
+    {
+        const auto key = qMakePair(quintptr(&fm), s);
+        auto it = advances_.constFind(key);
+        if (it == advances_.constEnd())
+            it = advances_.insert(key, fm.horizontalAdvance(s));
+        return it.value();
+    }
     void text(const QRectF &r, int flags, const QString &s, const QFont &f, const QColor &colour = kInk)
     {
         p.setFont(f);
         p.setPen(colour);
-        p.drawText(dev_(r), flags, s);
+        const QFontMetricsF &fm = metrics(f);
+        if (!oneLine(s, fm, r.width())) {
+            p.drawText(dev_(r), flags, s);
+            return;
+        }
+        const QRectF box = dev_(r);
+        const qreal width = advance(s, fm);
+        qreal x = box.left();
+        if (flags & Qt::AlignRight)
+            x = box.right() - width;
+        else if (flags & Qt::AlignHCenter)
+            x = box.center().x() - width / 2;
+        qreal top = box.top();
+        if (flags & Qt::AlignVCenter)
+            top = box.center().y() - fm.height() / 2;
+        p.drawText(QPointF(x, top + fm.ascent()), s);
     }
     qreal textHeight(const QString &s, const QFont &f, qreal w) const
     {
-        const QFontMetricsF fm(f, &dev);
+        const QFontMetricsF &fm = metrics(f);
+        if (oneLine(s, fm, w))
+            return fm.height() / u;
         return fm.boundingRect(QRectF(0, 0, w * u, 1e7), Qt::TextWordWrap, s).height() / u;
     }
     void rule(qreal x0, qreal y0, qreal x1, qreal y1, const QColor &colour = kRule, qreal w = 0.5)
@@ -146,7 +196,7 @@ private:
     // of what follows it.
     void heading(const QString &s, qreal keepWith = 40)
     {
-        const QFont f = font(11, true);
+        const QFont &f = font(11, true);
         ensure(22 + keepWith);
         y += 6;
         text(QRectF(kMargin, y, width(), 14), Qt::AlignLeft | Qt::AlignVCenter, s, f);
@@ -158,7 +208,7 @@ private:
     void table(const std::vector<Column> &cols, const QStringList &head, const std::vector<QStringList> &rows,
                qreal points, qreal left = kMargin)
     {
-        const QFont bodyFont = font(points), headFont = font(points, true);
+        const QFont &bodyFont = font(points), &headFont = font(points, true);
         const auto rowHeight = [&](const QStringList &cells, const QFont &f) {
             qreal h = 0;
             for (int i = 0; i < cells.size() && i < int(cols.size()); ++i)
@@ -168,14 +218,13 @@ private:
         qreal total = 0;
         for (const Column &col : cols)
             total += col.width;
-        const auto drawRow = [&](const QStringList &cells, const QFont &f, bool shaded) {
-            const qreal h = rowHeight(cells, f);
+        const auto drawRow = [&](const QStringList &cells, const QFont &f, qreal h, bool shaded) {
             if (shaded)
                 p.fillRect(dev_(QRectF(left, y, total, h)), kShade);
             qreal x = left;
             for (int i = 0; i < int(cols.size()); ++i) {
                 const Column &col = cols[size_t(i)];
-                if (i < cells.size())
+                if (i < cells.size() && !cells[i].isEmpty())
                     text(QRectF(x + kCellPad, y + kCellPad, col.width - 2 * kCellPad, h - 2 * kCellPad),
                          int(col.align | Qt::AlignVCenter) | Qt::TextWordWrap, cells[i], f);
                 x += col.width;
@@ -184,16 +233,19 @@ private:
             y += h;
         };
         const qreal headH = rowHeight(head, headFont);
-        ensure(headH + (rows.empty() ? 0 : rowHeight(rows.front(), bodyFont)));
+        std::vector<qreal> heights;
+        for (const QStringList &row : rows)
+            heights.push_back(rowHeight(row, bodyFont));
+        ensure(headH + (rows.empty() ? 0 : heights.front()));
         rule(left, y, left + total, y);
-        drawRow(head, headFont, true);
-        for (const QStringList &row : rows) {
-            if (y + rowHeight(row, bodyFont) > bottom()) {
+        drawRow(head, headFont, headH, true);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (y + heights[r] > bottom()) {
                 newPage();
                 rule(left, y, left + total, y);
-                drawRow(head, headFont, true);
+                drawRow(head, headFont, headH, true);
             }
-            drawRow(row, bodyFont, false);
+            drawRow(rows[r], bodyFont, heights[r], false);
         }
         y += 4;
     }
@@ -201,7 +253,7 @@ private:
     // "Label: value" lines in two columns.
     void pairs(const std::vector<std::pair<QString, QString>> &items, qreal labelWidth)
     {
-        const QFont labelFont = font(8.5, true), valueFont = font(8.5);
+        const QFont &labelFont = font(8.5, true), &valueFont = font(8.5);
         for (const auto &item : items) {
             const qreal h = std::max<qreal>(12, textHeight(item.second, valueFont, width() - labelWidth) + 2);
             ensure(h);
@@ -347,7 +399,7 @@ private:
     // ------------------------------------------------------------ curves
     void legend(const std::vector<int> &channels, qreal left, qreal w)
     {
-        const QFont f = font(7);
+        const QFont &f = font(7);
         qreal x = left;
         const qreal item = 80;
         for (int ch : channels) {
@@ -479,7 +531,7 @@ private:
                                    (image.Input_Phase(s, i) ? QStringLiteral(" 180°") : QString())};
                 for (int o = 0; o < kChannels; ++o) {
                     const int v = image.Mix_Matrix(s, i, o);
-                    row << (v <= 100 ? QString::number(v) + QLatin1Char('%') : QStringLiteral("·"));
+                    row << (v <= 100 ? QString::number(v) + QLatin1Char('%') : QString()); // blank: off
                 }
                 rows.push_back(row);
             }
@@ -498,6 +550,12 @@ private:
     ResponseMath math;
     qreal y = 0;
     int pageNo = 0;
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    std::map<int, Face> fonts_; // a map: the metrics' addresses stay put
+    mutable QHash<QPair<quintptr, QString>, qreal> advances_;
 };
 
 // The image as the console shows it: values it cannot show put back into
