@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -218,15 +219,37 @@ private:
         qreal total = 0;
         for (const Column &col : cols)
             total += col.width;
-        const auto drawRow = [&](const QStringList &cells, const QFont &f, qreal h, bool shaded) {
+        // Body cells that fit one line are drawn a column at a time: one text
+        // layout per column and page, its lines placed at their rows (a
+        // layout per cell would itemize and shape every cell on its own).
+        struct Pending {
+            QStringList lines; // one per row of the page's part of the table; "" for none
+            std::vector<QRectF> boxes;
+        };
+        std::vector<Pending> pending(cols.size());
+        const auto flush = [&] {
+            for (size_t i = 0; i < cols.size(); ++i) {
+                Pending &col = pending[i];
+                if (!col.lines.isEmpty())
+                    columnText(col.lines, col.boxes, cols[i].align, bodyFont);
+                col = Pending();
+            }
+        };
+        const auto drawRow = [&](const QStringList &cells, const QFont &f, qreal h, bool shaded, bool body) {
             if (shaded)
                 p.fillRect(dev_(QRectF(left, y, total, h)), kShade);
             qreal x = left;
             for (int i = 0; i < int(cols.size()); ++i) {
                 const Column &col = cols[size_t(i)];
-                if (i < cells.size() && !cells[i].isEmpty())
-                    text(QRectF(x + kCellPad, y + kCellPad, col.width - 2 * kCellPad, h - 2 * kCellPad),
-                         int(col.align | Qt::AlignVCenter) | Qt::TextWordWrap, cells[i], f);
+                const QString cell = i < cells.size() ? cells[i] : QString();
+                const QRectF box(x + kCellPad, y + kCellPad, col.width - 2 * kCellPad, h - 2 * kCellPad);
+                const bool single = oneLine(cell, metrics(f), box.width());
+                if (body) {
+                    pending[size_t(i)].lines << (single ? cell : QString());
+                    pending[size_t(i)].boxes.push_back(box);
+                }
+                if (!cell.isEmpty() && (!body || !single))
+                    text(box, int(col.align | Qt::AlignVCenter) | Qt::TextWordWrap, cell, f);
                 x += col.width;
             }
             rule(left, y + h, left + total, y + h);
@@ -238,16 +261,41 @@ private:
             heights.push_back(rowHeight(row, bodyFont));
         ensure(headH + (rows.empty() ? 0 : heights.front()));
         rule(left, y, left + total, y);
-        drawRow(head, headFont, headH, true);
+        drawRow(head, headFont, headH, true, false);
         for (size_t r = 0; r < rows.size(); ++r) {
             if (y + heights[r] > bottom()) {
+                flush();
                 newPage();
                 rule(left, y, left + total, y);
-                drawRow(head, headFont, headH, true);
+                drawRow(head, headFont, headH, true, false);
             }
-            drawRow(rows[r], bodyFont, heights[r], false);
+            drawRow(rows[r], bodyFont, heights[r], false, true);
         }
+        flush();
         y += 4;
+    }
+
+    // Lines of one column, each centred vertically in its box (points) and
+    // aligned within it, drawn as one text layout.
+    void columnText(const QStringList &lines, const std::vector<QRectF> &boxes, Qt::Alignment align, const QFont &f)
+    {
+        QTextLayout layout(lines.join(QChar::LineSeparator), f, &dev);
+        layout.beginLayout();
+        for (const QRectF &pt : boxes) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            const QRectF box = dev_(pt);
+            line.setLineWidth(box.width());
+            const qreal w = line.naturalTextWidth();
+            const qreal x = align & Qt::AlignRight     ? box.right() - w
+                            : align & Qt::AlignHCenter ? box.center().x() - w / 2
+                                                       : box.left();
+            line.setPosition(QPointF(x, box.center().y() - line.height() / 2));
+        }
+        layout.endLayout();
+        p.setPen(kInk);
+        layout.draw(&p, QPointF(0, 0));
     }
 
     // "Label: value" lines in two columns.
