@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -77,6 +78,7 @@ private slots:
     void rightClickOnTheGraphOnly();
     void sheetFromTheSceneMenu();
     void refusedWhileATransferRuns();
+    void printerGetsTheSameSheet();
 
 private:
     QTemporaryDir dir;
@@ -235,6 +237,30 @@ void tst_SheetWindow::refusedWhileATransferRuns()
     QVERIFY(!QFile::exists(path(QStringLiteral("busy.pdf"))));
     QCOMPARE(answers.files.size(), 1); // not even asked for a name
     con->xfer.Sync_Countdown = 0;
+}
+
+// Printing draws the same pages on the printer the print dialog set up;
+// here a printer that prints to a PDF file, on Letter paper.
+void tst_SheetWindow::printerGetsTheSameSheet()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path(QStringLiteral("printed.pdf")));
+    printer.setFullPage(true);
+    SheetContent content = sheetFromStore(con->store, con->session, true);
+    content.title.car = QStringLiteral("Printed car");
+    QVERIFY(paintSheet(printer, content, Paper::Letter));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path(QStringLiteral("printed.pdf"))});
+    QVERIFY(info.waitForFinished(60000));
+    const QByteArray infoText = info.readAllStandardOutput();
+    QVERIFY2(infoText.contains("612 x 792 pts"), infoText.constData());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path(QStringLiteral("printed.pdf")), QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QByteArray sheet = text.readAllStandardOutput();
+    QVERIFY(sheet.contains("Printed car"));
+    QVERIFY(sheet.contains("FL-Tweeter"));
 }
 
 QTEST_MAIN(tst_SheetWindow)
