@@ -97,6 +97,8 @@ private slots:
     void sheetFromTheConsoleDefaults();
     void sceneOfAnAllScenesFile();
     void letterPaper();
+    void hostileImages_data();
+    void hostileImages();
     void unwritableSaveKeepsTheOldFile();
 
 private:
@@ -302,6 +304,43 @@ void tst_TuningSheet::letterPaper()
     const QString info = run(QStringLiteral("pdfinfo"), {out});
     QVERIFY2(info.contains(QLatin1String("612 x 792 pts")), qPrintable(info));
     QVERIFY(pdfText(out).contains(QLatin1String("FR-Woofer")));
+}
+
+// A scene file is untrusted: any 4096 bytes make a sheet, with the values the
+// console cannot show put back into range as after a read-back.
+void tst_TuningSheet::hostileImages_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("all 0xFF") << QByteArray(kImageSize, char(0xFF));
+    QByteArray noise(kImageSize, '\0');
+    quint32 x = 12345;
+    for (char &b : noise) {
+        x = x * 1664525u + 1013904223u;
+        b = char(x >> 24);
+    }
+    QTest::newRow("noise") << noise;
+}
+
+void tst_TuningSheet::hostileImages()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(writeFile(QStringLiteral("hostile.SCE"), bytes));
+    const QString out = path(QStringLiteral("hostile.pdf"));
+    QString why;
+    QCOMPARE(runSheetCommand({path(QStringLiteral("hostile.SCE")), out, true, false}, &why), 0);
+    const QString text = pdfText(out);
+    QVERIFY(text.contains(QLatin1String("CH10")));
+    // Every "dB" figure within the ranges the console shows: levels -60.0 ..
+    // 0.0, input gains up to +3.0, digital input sensitivity 0.0 .. 7.0.
+    const QRegularExpression level(QStringLiteral("(-?\\d+\\.\\d)dB"));
+    auto it = level.globalMatch(text);
+    int seen = 0;
+    while (it.hasNext()) {
+        const double db = it.next().captured(1).toDouble();
+        QVERIFY2(db >= -60.0 && db <= 7.0, qPrintable(QString::number(db)));
+        ++seen;
+    }
+    QVERIFY(seen >= kChannels);
 }
 
 // A sheet that cannot be written completely (the file size limit of the
