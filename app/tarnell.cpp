@@ -15,6 +15,7 @@
 #include "strip/eq_editor.h"
 #include "scenes/firmware_upgrade.h"
 #include "scenes/scenes.h"
+#include "sheet/sheet_controller.h"
 #include "model/encodings.h"
 #include "strip/crossover_editor.h"
 #include "strip/level_editor.h"
@@ -22,6 +23,8 @@
 #include "strip/lr_link.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,6 +71,8 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     eq->setGraph(graphView);
     graphView->setEqEditor(eq);
     channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
+    sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
+    connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
     graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
                                       [this](int c) { LPF_Link_Copy(con, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
@@ -239,6 +244,15 @@ void Tarnell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     graphView->paint(painter);
+}
+
+void Tarnell::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!GraphView::kGraphArea.contains(event->pos())) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    sheets->graphMenu()->popup(event->globalPos());
 }
 
 void Tarnell::applyLanguage(bool english) { language->apply(english); }

@@ -24,6 +24,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QContextMenuEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QTimerEvent;
@@ -42,6 +43,7 @@ class EqEditor;
 class GraphView;
 class Scenes;
 class EditHistory;
+class SheetController;
 }
 
 class Tarnell : public QWidget
@@ -66,6 +68,7 @@ public:
     kx::GraphView &graph() { return *graphView; }
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
     kx::Scenes &sceneControl() { return *scenes; }
+    kx::SheetController &sheetControl() { return *sheets; }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -130,6 +133,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // A right-click on the graph offers to save it as a picture.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void connectLinkSignals();
@@ -160,6 +165,7 @@ private:
     kx::EqEditor *eq = nullptr;
     kx::ChannelSelect *channelSel = nullptr;
     kx::Scenes *scenes = nullptr;
+    kx::SheetController *sheets = nullptr;
 
     int pollTimerId = 0;
     kx::FrameDrag drag;

@@ -1,6 +1,7 @@
 #include "dialogs/gain_form.h"
 
 #include "app/debug_trace.h"
+#include "model/encodings.h"
 #include "model/typed_value.h"
 
 #include <algorithm>
@@ -31,8 +32,6 @@ const Row kRowTable[GainForm::kRows] = {
     {&Ui_GainForm::Slider_CHVol_Bar_6, &Ui_GainForm::Edit_CHVol_6, &Ui_GainForm::Edit_CHVol_9, Kind::HighLevel, 85, 120},
     {&Ui_GainForm::Slider_CHVol_Bar_7, &Ui_GainForm::Edit_CHVol_7, &Ui_GainForm::Edit_CHVol_10, Kind::HighLevel, 85, 120},
 };
-
-QString tenths(double v, const char *unit) { return QString::number(v, 'f', 1) + QLatin1String(unit); }
 
 } // namespace
 
@@ -85,25 +84,13 @@ void GainForm::repairStored()
 
 QString GainForm::upperText(Kind kind, int s)
 {
-    switch (kind) {
-    case Kind::HighLevel: {
-        if (s == 85)
-            return QStringLiteral("8.0V");
-        if (s == 120)
-            return QStringLiteral("5.7V");
-        // 36 bytes over 24 tenths of a volt: 8.0 V down to 5.7 V.
-        const int t = std::clamp(int((s - 85) * 0.674), 1, 23);
-        return tenths((80 - t) / 10.0, "V");
-    }
-    case Kind::Aux:
-        return tenths((48 - s) / 10.0, "V");
-    case Kind::Digital:
-        return tenths(s / 10.0, "dB");
-    }
-    return QString();
+    return sensitivityText(kind == Kind::HighLevel ? SensitivityKind::HighLevel
+                           : kind == Kind::Aux     ? SensitivityKind::Aux
+                                                   : SensitivityKind::Digital,
+                           s);
 }
 
-QString GainForm::lowerText(int s) { return tenths((205 - s) / 10.0, "V"); }
+QString GainForm::lowerText(int s) { return sensitivityLowerText(s); }
 
 void GainForm::Dosplay_Process()
 {

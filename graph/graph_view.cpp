@@ -1,5 +1,7 @@
 #include "graph/graph_view.h"
 
+#include "graph/graph_picture.h"
+
 #include "forms/form_styles.h"
 #include "model/captions.h"
 #include "model/encodings.h"
@@ -17,29 +19,6 @@
 using namespace kx;
 
 namespace {
-
-// Curve colour of each channel, also the pen of its corner lines.
-const QColor kCurveColours[kChannels] = {
-    {255, 0, 0},   {255, 246, 0}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-    {255, 180, 0}, {190, 0, 255}, {255, 0, 190}, {200, 20, 20}, {190, 190, 0},
-};
-
-// Side of the car of each role code, from its Chinese name.
-std::array<int, kRoles> positionClasses()
-{
-    const char *const sides[] = {"前左", "前右", "后左", "后右", "中置"};
-    std::array<int, kRoles> classes{};
-    for (int r = 0; r < kRoles; ++r) {
-        classes[size_t(r)] = -1;
-        const QString name = roleName(r, false);
-        for (int k = 0; k < 5; ++k)
-            if (name.contains(QString::fromUtf8(sides[k]))) {
-                classes[size_t(r)] = k;
-                break;
-            }
-    }
-    return classes;
-}
 
 QString crossoverSheet(const char *image)
 {
@@ -102,27 +81,33 @@ void GraphView::setCrossoverLinkCopies(std::function<void(int)> hpf, std::functi
 
 void GraphView::updateGraph() { form.window.update(kGraphArea); }
 
-void GraphView::paint(QPainter &p)
+void GraphView::paint(QPainter &p) { paintGraph(p, kGraphArea, picture(false)); }
+
+GraphPicture GraphView::picture(bool forFile) const
 {
     const int c = con.store.Current_Channel;
-    p.setClipRect(kGraphArea);
-    QPen pen(kCurveColours[c]);
-    pen.setWidth(2);
-    p.setPen(pen);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const auto &points = con.response.Curve_Points(c);
-    p.drawPolyline(points.data(), int(points.size()));
-    pen.setStyle(Qt::DotLine);
-    p.setPen(pen);
-    p.drawLine(HPF_Line);
-    p.drawLine(LPF_Line);
+    GraphPicture pic;
+    const QColor colour = curveColour(c);
+    // A file draws the curve at its own resolution; the window in whole pixels.
+    pic.strokes.push_back({forFile ? exactCurve(con.response, c) : windowCurve(con.response, c), colour, 2, false});
+    for (const QLine &line : {HPF_Line, LPF_Line})
+        pic.strokes.push_back({QPolygonF(QVector<QPointF>{QPointF(line.p1()), QPointF(line.p2())}), colour, 2, true});
     if (Show_Group == 1) {
-        p.setPen(QPen(QColor(Qt::gray)));
         const int g = Channel_Position_Class(c);
         for (int i = 0; i < kChannels; ++i)
             if (Channel_Position_Class(i) == g)
-                p.drawPolyline(con.response.Curve_Points(i).data(), kAxisPoints);
+                pic.strokes.push_back({forFile ? exactCurve(con.response, i) : windowCurve(con.response, i),
+                                       QColor(Qt::gray), 1, false});
     }
+    if (forFile) {
+        // The window's background and child widgets, drawn into the file.
+        pic.grid = pic.scale = true;
+        for (int b = 0; b < kBands; ++b)
+            pic.bandMarks.push_back({QPointF(marks_[size_t(b)]->pos()), b + 1});
+        pic.crossoverMarks.push_back({QPointF(HPF_Marker->pos()), true, colour});
+        pic.crossoverMarks.push_back({QPointF(LPF_Marker->pos()), false, colour});
+    }
+    return pic;
 }
 
 // ------------------------------------------------------------ placement
@@ -344,11 +329,9 @@ bool GraphView::routeEvent(QObject *watched, QEvent *event)
 
 int GraphView::Channel_Position_Class(int c) const
 {
-    static const std::array<int, kRoles> classes = positionClasses();
     if (c < 0 || c >= kChannels)
         return -1;
-    const int role = con.store.Param_Image.Output_Role(c);
-    return classes[size_t(role < kRoles ? role : kRoleOff)];
+    return positionClassOfRole(con.store.Param_Image.Output_Role(c));
 }
 
 void GraphView::recomputeGroup(int c)

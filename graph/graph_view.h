@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "forms/main_form.h"
 #include "graph/drag_push_button.h"
+#include "graph/graph_picture.h"
 #include "link/frame_pacer.h"
 
 #include <QLine>
@@ -62,6 +63,11 @@ public:
 
     // Draws curves and lines (Tarnell::paintEvent).
     void paint(QPainter &painter);
+    // What the graph shows: the current channel's curve, its corner lines and
+    // the group overlay when it is on. For a file (forFile) also the grid,
+    // scale and markers that the window has in its background and widgets,
+    // and the curves unrounded.
+    GraphPicture picture(bool forFile) const;
     // Repaint of the graph area (curves and lines).
     void updateGraph();
 

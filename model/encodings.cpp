@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <algorithm>
 
 namespace kx {
 
@@ -34,5 +35,45 @@ void traceValue(const char *file, int line, const char *function, double value)
 }
 
 int volumeFromDb(double db) { return int((db + 60.0) * 10.0 + 0.5); }
+
+namespace {
+QString tenths(double v, const char *unit) { return QString::number(v, 'f', 1) + QLatin1String(unit); }
+} // namespace
+
+SensitivityKind sensitivityKind(int k)
+{
+    switch (k) {
+    case 1:
+        return SensitivityKind::Aux;
+    case 2:
+    case 3:
+    case 4:
+        return SensitivityKind::Digital;
+    default:
+        return SensitivityKind::HighLevel;
+    }
+}
+
+QString sensitivityText(SensitivityKind kind, int s)
+{
+    switch (kind) {
+    case SensitivityKind::HighLevel: {
+        if (s == 85)
+            return QStringLiteral("8.0V");
+        if (s == 120)
+            return QStringLiteral("5.7V");
+        // 36 bytes over 24 tenths of a volt: 8.0 V down to 5.7 V.
+        const int t = std::clamp(int((s - 85) * 0.674), 1, 23);
+        return tenths((80 - t) / 10.0, "V");
+    }
+    case SensitivityKind::Aux:
+        return tenths((48 - s) / 10.0, "V");
+    case SensitivityKind::Digital:
+        return tenths(s / 10.0, "dB");
+    }
+    return QString();
+}
+
+QString sensitivityLowerText(int s) { return tenths((205 - s) / 10.0, "V"); }
 
 } // namespace kx

@@ -59,4 +59,15 @@ int volumeFromDb(double db);
 // Milliseconds back to delay steps, before the editor's own rounding.
 inline double delayStepsFromMs(double ms) { return ms / kMsPerDelayStep; }
 
+// Input sensitivity, byte k of Input_Sensitivity (k 0..6: HI CH1-2, AUX-2,
+// BT, OPT, COAX, HI CH3-4, HI CH7-8). A larger byte is a more sensitive input.
+enum class SensitivityKind { HighLevel, Aux, Digital };
+constexpr int kSensitivityBytes = 7;
+SensitivityKind sensitivityKind(int k);
+// What the dialog's upper (or only) field shows for byte s: high-level
+// "8.0V" .. "5.7V", auxiliary (48 - s)/10 "V", digital s/10 "dB".
+QString sensitivityText(SensitivityKind kind, int s);
+// The lower field of a high-level row: (205 - s)/10 "V".
+QString sensitivityLowerText(int s);
+
 } // namespace kx

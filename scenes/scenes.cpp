@@ -36,6 +36,9 @@ Scenes::Scenes(Console &console, MainForm &mainForm, LinkController &link, QObje
         items_[k] = menu_->addAction(QString::fromUtf8(kItems[k].chinese));
         connect(items_[k], &QAction::triggered, this, kItems[k].slot);
     }
+    menu_->addSeparator();
+    sheetItem_ = menu_->addAction(QStringLiteral("调音报告…"));
+    connect(sheetItem_, &QAction::triggered, this, &Scenes::tuningSheetWanted);
     menu_->setStyleSheet(form::dropDownMenuSheet());
     form.ui.BT_SENCE->setMenu(menu_);
 }
@@ -48,6 +51,7 @@ void Scenes::retranslate()
 {
     for (int k = 0; k < 5; ++k)
         items_[k]->setText(con.text(QString::fromUtf8(kItems[k].chinese), QString::fromUtf8(kItems[k].english)));
+    sheetItem_->setText(con.text(QStringLiteral("调音报告…"), QStringLiteral("Tuning sheet…")));
 }
 
 void Scenes::Sence_Sub1_Fun()

@@ -50,6 +50,10 @@ public slots:
     void Sence_Sub4_Fun(); // save the nine scenes as an .ALL file
     void Sence_Sub5_Fun(); // load an .ALL file
 
+signals:
+    // The menu's "Tuning sheet…" item.
+    void tuningSheetWanted();
+
 private:
     Console &con;
     MainForm &form;
@@ -57,6 +61,7 @@ private:
     FirmwareUpgrade *firmware_;
     QMenu *menu_;
     QAction *items_[5];
+    QAction *sheetItem_;
     QPointer<SenceManage> dialog_;
 };
 

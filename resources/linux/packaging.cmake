@@ -89,10 +89,12 @@ adapter: sources, mix matrix, 31-band EQ, crossovers, level, delay, phase and
 scenes, in Chinese or English. A built-in simulated machine (kestrix-console
 --simulate, kestrix-sim) lets it run without hardware. A udev rule gives the
 logged-in user the adapter.")
-# The Qt libraries (widgets, serial port) come from the binaries' own links
+# The Qt libraries (widgets, serial port, SVG and print support for the graph
+# pictures and the tuning sheet) come from the binaries' own links
 # (dpkg-shlibdeps); the fonts are loaded by name at run time: a CJK sans for
-# the Chinese captions and the Arial-metric Liberation family (with its
-# Narrow cut) that the forms were laid out for.
+# the Chinese captions (embedded, as a subset, in Chinese tuning sheets) and
+# the Arial-metric Liberation family (with its Narrow cut) that the forms were
+# laid out for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk, fonts-liberation")
 # Reloads the udev rules and applies them to an adapter already plugged in.

@@ -54,7 +54,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends="$(field Depends)"
 # The Qt libraries the programs link (from dpkg-shlibdeps) and the fonts the
 # console loads by name.
-for dep in libqt5widgets5 libqt5serialport5 libqt5gui5 libqt5core5a libc6 fonts-wqy-microhei fonts-liberation; do
+for dep in libqt5widgets5 libqt5serialport5 libqt5gui5 libqt5core5a libqt5svg5 libqt5printsupport5 libc6 \
+    fonts-wqy-microhei fonts-liberation; do
     alternative="[,|][[:space:]]*$dep[[:space:]]*[,|(]" # one of the comma- or bar-separated names
     if [[ ",$depends," =~ $alternative ]]; then pass "depends on $dep"; else
         fail "depends on $dep (Depends: $depends)"
@@ -109,6 +110,18 @@ help="$("$bin/kestrix-console" --help 2>&1)"
 help="$("$bin/kestrix-sim" --help 2>&1)"
 [[ "$help" == *"--drop <rate>"* && "$help" == *"--list-failures"* ]] && pass "kestrix-sim --help" ||
     fail "kestrix-sim --help: $help"
+
+# In a terminal without a display (over SSH, in a script) the options that
+# open no window work: the version, and a tuning sheet of a scene file.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+out="$("${nodisplay[@]}" "$bin/kestrix-console" --version 2>&1)"
+[ "$out" = "Kestrix Console $version" ] && pass "kestrix-console --version without a display" ||
+    fail "kestrix-console --version without a display: $out"
+head -c 4096 /dev/zero >"$tmp/scene.SCE"
+if "${nodisplay[@]}" "$bin/kestrix-console" --sheet "$tmp/scene.SCE" -o "$tmp/sheet.pdf" >"$tmp/sheet.log" 2>&1 &&
+    [ "$(head -c 5 "$tmp/sheet.pdf")" = "%PDF-" ]; then
+    pass "kestrix-console --sheet without a display"
+else fail "kestrix-console --sheet without a display: $(cat "$tmp/sheet.log")"; fi
 
 # The installed console with its simulated machine keeps running until it is
 # stopped (the desktop menu's "try without hardware" entry); timeout's 124

@@ -1,0 +1,214 @@
+#include "graph/graph_picture.h"
+
+#include "model/captions.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <array>
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+const QColor kCurveColours[kChannels] = {
+    {255, 0, 0},   {255, 246, 0}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+    {255, 180, 0}, {190, 0, 255}, {255, 0, 190}, {200, 20, 20}, {190, 190, 0},
+};
+
+std::array<int, kRoles> positionClasses()
+{
+    const char *const sides[kPositionClasses] = {"前左", "前右", "后左", "后右", "中置"};
+    std::array<int, kRoles> classes{};
+    for (int r = 0; r < kRoles; ++r) {
+        classes[size_t(r)] = -1;
+        const QString name = roleName(r, false);
+        for (int k = 0; k < kPositionClasses; ++k)
+            if (name.contains(QString::fromUtf8(sides[k]))) {
+                classes[size_t(r)] = k;
+                break;
+            }
+    }
+    return classes;
+}
+
+// Graph pixel rows of a level and columns of a frequency, unrounded.
+qreal rowOf(qreal db) { return 168 - db * 4; }
+qreal columnOf(qreal hz) { return (std::log10(hz) - 1.3010299956639813) * 42.333333333333336 * 7.96875 + 234; }
+
+// The frequencies that carry a label, as the window's scale shows them.
+const int kLabelledFreqs[] = {20, 50, 100, 500, 1000, 2000, 5000, 10000, 20000};
+
+// Graph pixels to the painter's coordinates. Geometry is mapped point by
+// point while pens and fonts grow with the smaller of the two scales, so a
+// plot stretched to another aspect keeps even lines and round markers.
+struct Mapper {
+    QTransform t;
+    qreal s = 1; // painter units per graph pixel, for pens and fonts
+
+    Mapper(const QRectF &target)
+    {
+        const qreal sx = target.width() / kGraphFrame.width(), sy = target.height() / kGraphFrame.height();
+        t.translate(target.left(), target.top());
+        t.scale(sx, sy);
+        t.translate(-kGraphFrame.left(), -kGraphFrame.top());
+        s = std::min(sx, sy);
+    }
+    QPointF operator()(const QPointF &pt) const { return t.map(pt); }
+    QRectF rect(const QRectF &r) const { return t.mapRect(r); }
+    // A rectangle of graph-pixel size `size` (scaled by s) centred where `centre` maps.
+    QRectF box(const QPointF &centre, const QSizeF &size) const
+    {
+        const QSizeF sz = size * s;
+        return QRectF(t.map(centre) - QPointF(sz.width() / 2, sz.height() / 2), sz);
+    }
+    QPen pen(const QColor &colour, qreal width) const { return QPen(colour, width * s); }
+    QFont font(int pixels, bool bold = false) const
+    {
+        QFont f;
+        f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        f.setPixelSize(std::max(1, qRound(pixels * s)));
+        f.setBold(bold);
+        return f;
+    }
+};
+
+void paintGrid(QPainter &p, const Mapper &m)
+{
+    // Plot: the +20 dB to -20 dB rows, 20 Hz to the right edge of the area.
+    const QRectF plot = m.rect(QRectF(234, rowOf(20), 1020, rowOf(-20) - rowOf(20)));
+    QLinearGradient fill(0, plot.top(), 0, plot.bottom());
+    fill.setColorAt(0, QColor(12, 15, 19));
+    fill.setColorAt(1, QColor(7, 8, 10));
+    p.fillRect(plot, fill);
+
+    QPainterPath minor, major, zero;
+    for (int db = 15; db >= -15; db -= 5) {
+        QPainterPath &path = db == 0 ? zero : db % 10 == 0 ? major : minor;
+        path.moveTo(m(QPointF(234, rowOf(db))));
+        path.lineTo(m(QPointF(1254, rowOf(db))));
+    }
+    for (int decade = 10; decade <= 10000; decade *= 10)
+        for (int k = 1; k <= 9; ++k) {
+            const int f = decade * k;
+            if (f <= 20 || f >= 20000)
+                continue;
+            bool labelled = false;
+            for (int l : kLabelledFreqs)
+                labelled = labelled || l == f;
+            QPainterPath &path = labelled ? major : minor;
+            path.moveTo(m(QPointF(columnOf(f), rowOf(20))));
+            path.lineTo(m(QPointF(columnOf(f), rowOf(-20))));
+        }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(m.pen(QColor(40, 48, 58), 1));
+    p.drawPath(minor);
+    p.setPen(m.pen(QColor(62, 76, 92), 1));
+    p.drawPath(major);
+    p.setPen(m.pen(QColor(60, 120, 150), 1));
+    p.drawPath(zero);
+    p.setPen(m.pen(QColor(84, 100, 118), 1));
+    p.drawRect(plot);
+}
+
+void paintScale(QPainter &p, const Mapper &m, qreal px)
+{
+    QFont font = m.font(10);
+    font.setPixelSize(std::max(1, qRound(px)));
+    p.setFont(font);
+    p.setPen(QColor(110, 118, 128));
+    const qreal left = m(kGraphFrame.topLeft()).x();
+    for (int db = 20; db >= -20; db -= 10) {
+        const qreal y = m(QPointF(234, rowOf(db))).y();
+        p.drawText(QRectF(left - 3.4 * px, y - 0.7 * px, 3.0 * px, 1.4 * px), Qt::AlignRight | Qt::AlignVCenter,
+                   (db > 0 ? QStringLiteral("+") : QString()) + QString::number(db) + QStringLiteral("dB"));
+    }
+    const qreal top = m(QPointF(234, kGraphFrame.bottom())).y() + 0.2 * px;
+    for (int f : kLabelledFreqs) {
+        const QString text = f >= 1000 ? QString::number(f / 1000) + QStringLiteral("k") : QString::number(f);
+        const qreal x = m(QPointF(columnOf(f), 0)).x();
+        const qreal w = 4 * px;
+        const Qt::Alignment align = f == 20 ? Qt::AlignLeft : f == 20000 ? Qt::AlignRight : Qt::AlignHCenter;
+        const qreal boxLeft = f == 20 ? x : f == 20000 ? x - w : x - w / 2;
+        p.drawText(QRectF(boxLeft, top, w, 1.4 * px), align | Qt::AlignTop, text);
+    }
+}
+
+void paintMarks(QPainter &p, const Mapper &m, const GraphPicture &picture)
+{
+    p.setFont(m.font(10, true));
+    for (const GraphPicture::BandMark &b : picture.bandMarks) {
+        const QPointF centre = b.topLeft + QPointF(5.5, 5.5);
+        p.setPen(m.pen(QColor(230, 236, 242), 1.2));
+        p.setBrush(QColor(26, 123, 169));
+        p.drawEllipse(m.box(centre, QSizeF(9.8, 9.8)));
+        p.setPen(QColor(220, 226, 232));
+        p.drawText(m.box(centre - QPointF(0, 14), QSizeF(19, 14)), Qt::AlignCenter, QString::number(b.number));
+    }
+    for (const GraphPicture::CrossoverMark &x : picture.crossoverMarks) {
+        const qreal half = CrossoverMarks::Marker_Size / 2.0;
+        const QRectF r = m.box(x.topLeft + QPointF(half, half), QSizeF(14.5, 14.5));
+        p.setPen(m.pen(x.colour, 1.5));
+        p.setBrush(QColor(20, 24, 30));
+        p.drawRoundedRect(r, 3 * m.s, 3 * m.s);
+        p.setPen(x.colour);
+        p.drawText(r, Qt::AlignCenter, x.high ? QStringLiteral("H") : QStringLiteral("L"));
+    }
+}
+
+} // namespace
+
+QColor curveColour(int c) { return kCurveColours[c >= 0 && c < kChannels ? c : 0]; }
+
+int positionClassOfRole(int role)
+{
+    static const std::array<int, kRoles> classes = positionClasses();
+    return classes[size_t(role >= 0 && role < kRoles ? role : kRoleOff)];
+}
+
+void paintGraph(QPainter &p, const QRectF &target, const GraphPicture &picture)
+{
+    const Mapper m(target);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (picture.scale)
+        paintScale(p, m, picture.labelSize > 0 ? picture.labelSize : 10 * m.s);
+    p.setClipRect(m.rect(kGraphFrame), Qt::IntersectClip);
+    if (picture.grid)
+        paintGrid(p, m);
+    p.setBrush(Qt::NoBrush);
+    for (const GraphStroke &s : picture.strokes) {
+        QPen pen = m.pen(s.colour, s.width);
+        if (s.dotted)
+            pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        // One path per stroke: a vector file keeps each curve as one path.
+        QPainterPath path;
+        path.addPolygon(m.t.map(s.points));
+        p.drawPath(path);
+    }
+    paintMarks(p, m, picture);
+    p.restore();
+}
+
+QPolygonF exactCurve(const ResponseMath &math, int c)
+{
+    QPolygonF points;
+    points.reserve(kAxisPoints);
+    const auto &hpf = math.HPF_Response(c), &lpf = math.LPF_Response(c), &eq = math.EQ_Response(c);
+    for (int k = 0; k < kAxisPoints; ++k)
+        points << QPointF(k * 1020.0 / 127.0 + 234.0, 168.0 - (hpf[size_t(k)] + lpf[size_t(k)] + eq[size_t(k)]));
+    return points;
+}
+
+QPolygonF windowCurve(const ResponseMath &math, int c)
+{
+    QPolygonF points;
+    points.reserve(kAxisPoints);
+    for (const QPoint &pt : math.Curve_Points(c))
+        points << QPointF(pt);
+    return points;
+}
+
+} // namespace kx

@@ -1,0 +1,83 @@
+// What the response graph shows, as data, and the one routine that paints it
+// onto any QPainter (the window, a PNG at any device pixel ratio, an SVG, a
+// page of the tuning sheet). No widgets: the window's graph, the picture
+// files and the sheet all describe their content as a GraphPicture and share
+// paintGraph, so they draw with the same math, colours and pens.
+//
+// Coordinates are the graph's own: the window pixels of the graph area (x 234
+// is 20 Hz, y 168 is 0 dB, 4 pixels per dB), mapped onto the target rectangle.
+#pragma once
+
+#include "graph/response_math.h"
+
+#include <QColor>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+namespace kx {
+
+// The graph area in window pixels: x 234..1253, y 86..245.
+constexpr QRectF kGraphFrame{234, 86, 1020, 160};
+constexpr int kPositionClasses = 5; // front left, front right, rear left, rear right, centre
+
+// Curve colour of channel c (0..9; other indices read as channel 1), also the
+// pen of its corner lines.
+QColor curveColour(int c);
+// Side of the car of a role code, from its Chinese name: 0 front left, 1 front
+// right, 2 rear left, 3 rear right, 4 centre, -1 the rest (subwoofers,
+// surround, off, unknown codes).
+int positionClassOfRole(int role);
+
+// One stroked line of the graph: a channel's response, a corner line, a
+// group curve. Further kinds of curve (a channel's measurement and its target
+// once the console holds them) are more strokes with a pen of their own.
+struct GraphStroke {
+    QPolygonF points; // graph pixels
+    QColor colour;
+    qreal width = 2;  // graph pixels
+    bool dotted = false;
+};
+
+struct GraphPicture {
+    std::vector<GraphStroke> strokes; // painted in order, clipped to the graph area
+
+    // What the window has in its background picture and child widgets; the
+    // picture files and the sheet draw them themselves.
+    bool grid = false;  // plot background, level and frequency grid, frame
+    bool scale = false; // dB and Hz labels outside the frame (the caller leaves room)
+    qreal labelSize = 0; // height of the scale's text in the painter's units; 0: 10 graph pixels
+    struct BandMark {
+        QPointF topLeft; // of the 11 x 11 marker, graph pixels
+        int number;      // 1..31, drawn above it
+    };
+    std::vector<BandMark> bandMarks;
+    struct CrossoverMark {
+        QPointF topLeft; // of the 16 x 16 marker
+        bool high;       // "H" high-pass, "L" low-pass
+        QColor colour;
+    };
+    std::vector<CrossoverMark> crossoverMarks;
+};
+
+// Paints `picture` with the graph area mapped onto `target` (in the painter's
+// coordinates); strokes and marks are clipped to it. The painter's state is
+// restored afterwards.
+void paintGraph(QPainter &p, const QRectF &target, const GraphPicture &picture);
+
+// Channel c's curve as the response math puts it, unrounded: x from the
+// axis point, y = 168 - (high-pass + low-pass + EQ) in quarter-dB. The window
+// draws the truncated Curve_Points; pictures and the sheet draw this at their
+// own resolution.
+QPolygonF exactCurve(const ResponseMath &math, int c);
+// The window's polyline of channel c (whole pixels).
+QPolygonF windowCurve(const ResponseMath &math, int c);
+
+// Space the scale labels take outside the frame, in graph pixels.
+constexpr qreal kScaleLeft = 34;
+constexpr qreal kScaleBottom = 16;
+
+} // namespace kx

@@ -1,0 +1,687 @@
+#include "sheet/tuning_sheet.h"
+
+#include "graph/graph_picture.h"
+#include "graph/response_math.h"
+#include "link/session.h"
+#include "model/captions.h"
+#include "model/encodings.h"
+#include "model/store.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextLayout>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+struct Text {
+    const char *chinese, *english;
+};
+
+const Text kSourceNames[kSources] = {{"高电平", "HI"}, {"AUX", "AUX"}, {"蓝牙", "BT"}, {"光纤", "OPT"}, {"同轴", "COAX"}};
+// Input_Sensitivity byte order.
+const Text kSensitivityNames[kSensitivityBytes] = {
+    {"高电平 CH1-2", "HI CH1-2"}, {"AUX-2", "AUX-2"},           {"蓝牙", "Bluetooth"},        {"光纤", "Optical"},
+    {"同轴", "Coaxial"},          {"高电平 CH3-4", "HI CH3-4"}, {"高电平 CH7-8", "HI CH7-8"},
+};
+// Position classes 0..4 of the graph's overlay, then the rest (-1).
+const Text kClassNames[kPositionClasses + 1] = {
+    {"前左", "Front left"}, {"前右", "Front right"}, {"后左", "Rear left"},
+    {"后右", "Rear right"}, {"中置", "Centre"},      {"超低、环绕与关闭", "Subwoofers, surround and off"},
+};
+const Text kLinkModes[3] = {{"均衡与分频", "EQ and filters"}, {"仅均衡", "EQ only"}, {"仅分频", "filters only"}};
+
+constexpr qreal kMargin = 36;    // points, all four sides
+constexpr qreal kCellPad = 2.5;  // points inside a table cell
+const QColor kRule(170, 176, 184);
+const QColor kShade(232, 236, 240);
+const QColor kInk(20, 22, 26);
+const QColor kMuted(90, 96, 104);
+
+// One table column: its width in points and alignment.
+struct Column {
+    qreal width;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+class SheetPainter
+{
+public:
+    SheetPainter(QPagedPaintDevice &device, QPainter &painter, const SheetContent &content,
+                 std::vector<SheetPlot> *plots)
+        : dev(device), p(painter), c(content), plots_(plots), en(content.english), u(device.logicalDpiX() / 72.0),
+          pageW(device.width() / u), pageH(device.height() / u), math(image)
+    {
+        image = content.image;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            math.HPF_Response_Update(ch);
+            math.LPF_Response_Update(ch);
+            math.EQ_Response_Update(ch);
+            math.Curve_Points_Update(ch);
+        }
+        y = kMargin;
+    }
+
+    void paint()
+    {
+        footer();
+        header();
+        channelTable();
+        consoleState();
+        inputs();
+        newPage();
+        curves();
+        eqBands();
+        mixMatrix();
+    }
+
+private:
+    QString tr(const Text &t) const { return QString::fromUtf8(en ? t.english : t.chinese); }
+    QString tr(const char *chinese, const char *english) const { return QString::fromUtf8(en ? english : chinese); }
+    qreal width() const { return pageW - 2 * kMargin; }
+    qreal bottom() const { return pageH - kMargin - 14; } // room for the footer
+
+    // Fonts and their metrics are made once per size: a sheet draws
+    // hundreds of cells in a handful of fonts.
+    const QFont &font(qreal points, bool bold = false)
+    {
+        const int key = int(points * 10) * 2 + (bold ? 1 : 0);
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) {
+            QFont f;
+            // Latin text in the forms' Arial-metric family, Chinese in the CJK
+            // sans the package depends on; either falls back to the other.
+            const QStringList latin = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                       QStringLiteral("DejaVu Sans")};
+            const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                     QStringLiteral("Microsoft YaHei")};
+            f.setFamilies(en ? latin + cjk : cjk + latin);
+            f.setPointSizeF(points);
+            f.setBold(bold);
+            it = fonts_.emplace(key, Face{f, QFontMetricsF(f, &dev)}).first;
+        }
+        return it->second.font;
+    }
+    const QFontMetricsF &metrics(const QFont &f) const
+    {
+        for (const auto &face : fonts_)
+            if (face.second.font == f)
+                return face.second.metrics;
+        Q_UNREACHABLE();
+        return fonts_.begin()->second.metrics;
+    }
+    QRectF dev_(const QRectF &r) const { return QRectF(r.x() * u, r.y() * u, r.width() * u, r.height() * u); }
+    // One line that fits its box is placed by hand; anything else is laid
+    // out by the painter with word wrap.
+    bool oneLine(const QString &s, const QFontMetricsF &fm, qreal w) const
+    {
+        return !s.contains(QLatin1Char('\n')) && advance(s, fm) <= w * u;
+    }
+    // Width of a line, measured once per font and text (tables repeat their
+    // texts, and each is measured for its row's height and again to place it).
+    qreal advance(const QString &s, const QFontMetricsF &fm) const
+    {
+        const auto key = qMakePair(quintptr(&fm), s);
+        auto it = advances_.constFind(key);
+        if (it == advances_.constEnd())
+            it = advances_.insert(key, fm.horizontalAdvance(s));
+        return it.value();
+    }
+    void text(const QRectF &r, int flags, const QString &s, const QFont &f, const QColor &colour = kInk)
+    {
+        p.setFont(f);
+        p.setPen(colour);
+        const QFontMetricsF &fm = metrics(f);
+        if (!oneLine(s, fm, r.width())) {
+            p.drawText(dev_(r), flags, s);
+            return;
+        }
+        const QRectF box = dev_(r);
+        const qreal width = advance(s, fm);
+        qreal x = box.left();
+        if (flags & Qt::AlignRight)
+            x = box.right() - width;
+        else if (flags & Qt::AlignHCenter)
+            x = box.center().x() - width / 2;
+        qreal top = box.top();
+        if (flags & Qt::AlignVCenter)
+            top = box.center().y() - fm.height() / 2;
+        p.drawText(QPointF(x, top + fm.ascent()), s);
+    }
+    qreal textHeight(const QString &s, const QFont &f, qreal w) const
+    {
+        const QFontMetricsF &fm = metrics(f);
+        if (oneLine(s, fm, w))
+            return fm.height() / u;
+        return fm.boundingRect(QRectF(0, 0, w * u, 1e7), Qt::TextWordWrap, s).height() / u;
+    }
+    void rule(qreal x0, qreal y0, qreal x1, qreal y1, const QColor &colour = kRule, qreal w = 0.5)
+    {
+        p.setPen(QPen(colour, w * u));
+        p.drawLine(QPointF(x0 * u, y0 * u), QPointF(x1 * u, y1 * u));
+    }
+
+    void footer()
+    {
+        ++pageNo;
+        const QString who = c.title.car.isEmpty() ? QString() : QStringLiteral(" · ") + c.title.car;
+        text(QRectF(kMargin, pageH - kMargin - 8, width(), 10), Qt::AlignRight | Qt::AlignVCenter,
+             tr("调音报告", "Tuning sheet") + who + QStringLiteral(" · ") +
+                 tr("第 %1 页", "page %1").replace(QLatin1String("%1"), QString::number(pageNo)),
+             font(7), kMuted);
+    }
+    void newPage()
+    {
+        dev.newPage();
+        y = kMargin;
+        footer();
+    }
+    // Starts a new page unless `h` points fit below y.
+    void ensure(qreal h)
+    {
+        if (y + h > bottom())
+            newPage();
+    }
+    // A section heading, kept on one page with the first `keepWith` points
+    // of what follows it.
+    void heading(const QString &s, qreal keepWith = 40)
+    {
+        const QFont &f = font(11, true);
+        ensure(22 + keepWith);
+        y += 6;
+        text(QRectF(kMargin, y, width(), 14), Qt::AlignLeft | Qt::AlignVCenter, s, f);
+        y += 16;
+    }
+
+    // A table with a shaded header row; rows wrap their cells and break
+    // across pages with the header repeated.
+    void table(const std::vector<Column> &cols, const QStringList &head, const std::vector<QStringList> &rows,
+               qreal points, qreal left = kMargin)
+    {
+        const QFont &bodyFont = font(points), &headFont = font(points, true);
+        const auto rowHeight = [&](const QStringList &cells, const QFont &f) {
+            qreal h = 0;
+            for (int i = 0; i < cells.size() && i < int(cols.size()); ++i)
+                h = std::max(h, textHeight(cells[i], f, cols[size_t(i)].width - 2 * kCellPad));
+            return h + 2 * kCellPad;
+        };
+        qreal total = 0;
+        for (const Column &col : cols)
+            total += col.width;
+        // Body cells that fit one line are drawn a column at a time: one text
+        // layout per column and page, its lines placed at their rows (a
+        // layout per cell would itemize and shape every cell on its own).
+        struct Pending {
+            QStringList lines; // one per row of the page's part of the table; "" for none
+            std::vector<QRectF> boxes;
+        };
+        std::vector<Pending> pending(cols.size());
+        const auto flush = [&] {
+            for (size_t i = 0; i < cols.size(); ++i) {
+                Pending &col = pending[i];
+                if (!col.lines.isEmpty())
+                    columnText(col.lines, col.boxes, cols[i].align, bodyFont);
+                col = Pending();
+            }
+        };
+        const auto drawRow = [&](const QStringList &cells, const QFont &f, qreal h, bool shaded, bool body) {
+            if (shaded)
+                p.fillRect(dev_(QRectF(left, y, total, h)), kShade);
+            qreal x = left;
+            for (int i = 0; i < int(cols.size()); ++i) {
+                const Column &col = cols[size_t(i)];
+                const QString cell = i < cells.size() ? cells[i] : QString();
+                const QRectF box(x + kCellPad, y + kCellPad, col.width - 2 * kCellPad, h - 2 * kCellPad);
+                const bool single = oneLine(cell, metrics(f), box.width());
+                if (body) {
+                    pending[size_t(i)].lines << (single ? cell : QString());
+                    pending[size_t(i)].boxes.push_back(box);
+                }
+                if (!cell.isEmpty() && (!body || !single))
+                    text(box, int(col.align | Qt::AlignVCenter) | Qt::TextWordWrap, cell, f);
+                x += col.width;
+            }
+            rule(left, y + h, left + total, y + h);
+            y += h;
+        };
+        const qreal headH = rowHeight(head, headFont);
+        std::vector<qreal> heights;
+        for (const QStringList &row : rows)
+            heights.push_back(rowHeight(row, bodyFont));
+        ensure(headH + (rows.empty() ? 0 : heights.front()));
+        rule(left, y, left + total, y);
+        drawRow(head, headFont, headH, true, false);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (y + heights[r] > bottom()) {
+                flush();
+                newPage();
+                rule(left, y, left + total, y);
+                drawRow(head, headFont, headH, true, false);
+            }
+            drawRow(rows[r], bodyFont, heights[r], false, true);
+        }
+        flush();
+        y += 4;
+    }
+
+    // Lines of one column, each centred vertically in its box (points) and
+    // aligned within it, drawn as one text layout.
+    void columnText(const QStringList &lines, const std::vector<QRectF> &boxes, Qt::Alignment align, const QFont &f)
+    {
+        QTextLayout layout(lines.join(QChar::LineSeparator), f, &dev);
+        layout.beginLayout();
+        for (const QRectF &pt : boxes) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            const QRectF box = dev_(pt);
+            line.setLineWidth(box.width());
+            const qreal w = line.naturalTextWidth();
+            const qreal x = align & Qt::AlignRight     ? box.right() - w
+                            : align & Qt::AlignHCenter ? box.center().x() - w / 2
+                                                       : box.left();
+            line.setPosition(QPointF(x, box.center().y() - line.height() / 2));
+        }
+        layout.endLayout();
+        p.setPen(kInk);
+        layout.draw(&p, QPointF(0, 0));
+    }
+
+    // "Label: value" lines in two columns.
+    void pairs(const std::vector<std::pair<QString, QString>> &items, qreal labelWidth)
+    {
+        const QFont &labelFont = font(8.5, true), &valueFont = font(8.5);
+        for (const auto &item : items) {
+            const qreal h = std::max<qreal>(12, textHeight(item.second, valueFont, width() - labelWidth) + 2);
+            ensure(h);
+            text(QRectF(kMargin, y, labelWidth, 12), Qt::AlignLeft | Qt::AlignTop, item.first, labelFont, kMuted);
+            text(QRectF(kMargin + labelWidth, y, width() - labelWidth, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                 item.second, valueFont);
+            y += h;
+        }
+    }
+
+    static QString channelName(int ch) { return QStringLiteral("CH%1").arg(ch + 1); }
+    QString role(int ch) const { return roleName(image.Output_Role(ch), en); }
+
+    QString filterCell(int off, int type, int slope, int freq) const
+    {
+        if (off)
+            return filterOffName(en);
+        return freqText(freq) + QStringLiteral(" Hz ") + slopeName(slope) + QLatin1Char('\n') +
+               filterTypeName(type, en);
+    }
+
+    // ------------------------------------------------------------ page 1
+    void header()
+    {
+        text(QRectF(kMargin, y, width(), 22), Qt::AlignLeft | Qt::AlignVCenter, tr("调音报告", "Tuning sheet"),
+             font(18, true));
+        y += 28;
+        std::vector<std::pair<QString, QString>> items;
+        const auto add = [&](const char *zh, const char *enText, const QString &value) {
+            if (!value.trimmed().isEmpty())
+                items.emplace_back(tr(zh, enText), value);
+        };
+        add("车辆", "Car", c.title.car);
+        add("客户", "Customer", c.title.customer);
+        add("调音师", "Installer", c.title.installer);
+        add("备注", "Notes", c.title.notes);
+        add("日期", "Date", c.made.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        if (!c.machineName.isEmpty()) {
+            QString machine = c.machineName;
+            if (c.firmwareVersion >= 0)
+                machine += tr("，固件版本 ", ", firmware version ") + QString::number(c.firmwareVersion);
+            add("机器", "Machine", machine);
+        } else {
+            add("机器", "Machine", tr("未从机器读取", "not read back from a machine"));
+        }
+        add("场景文件", "Scene file", c.sceneFile);
+        pairs(items, 70);
+        y += 4;
+    }
+
+    void channelTable()
+    {
+        heading(tr("输出通道", "Output channels"));
+        const qreal w = width();
+        // Widths as shares of the page's text width.
+        const std::vector<Column> cols = {
+            {w * 0.055},
+            {w * 0.13},
+            {w * 0.085, Qt::AlignRight},
+            {w * 0.075, Qt::AlignRight},
+            {w * 0.08, Qt::AlignRight},
+            {w * 0.06, Qt::AlignCenter},
+            {w * 0.065, Qt::AlignCenter},
+            {w * 0.17},
+            {w * 0.17},
+            {w * 0.11, Qt::AlignCenter},
+        };
+        const QStringList head = {tr("通道", "CH"),      tr("角色", "Role"),      tr("音量", "Level"),
+                                  tr("延时", "Delay"),   tr("延时", "Delay"),     tr("相位", "Phase"),
+                                  tr("静音", "Mute"),    tr("高通", "High-pass"), tr("低通", "Low-pass"),
+                                  tr("均衡", "EQ")};
+        std::vector<QStringList> rows;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            const int d = image.CH_Delay(ch);
+            rows.push_back({channelName(ch), role(ch), volumeText(image.CH_Volume(ch)),
+                            delayText(d, true) + QStringLiteral(" cm"), delayText(d, false) + QStringLiteral(" ms"),
+                            image.CH_Phase(ch) ? QStringLiteral("180°") : QStringLiteral("0°"),
+                            image.CH_Mute(ch) ? tr("静音", "muted") : QStringLiteral("–"),
+                            filterCell(image.HPF_Off(ch), image.HPF_Type(ch), image.HPF_Slope(ch), image.HPF_Freq(ch)),
+                            filterCell(image.LPF_Off(ch), image.LPF_Type(ch), image.LPF_Slope(ch), image.LPF_Freq(ch)),
+                            image.EQ_Enable(ch) ? tr("启用", "on") : tr("旁通", "bypassed")});
+        }
+        table(cols, head, rows, 7.5);
+    }
+
+    void consoleState()
+    {
+        if (!c.hasConsoleState)
+            return;
+        std::vector<std::pair<QString, QString>> items;
+        for (int g = 0; g < 4; ++g) {
+            QStringList members;
+            for (int ch = 0; ch < kChannels; ++ch)
+                if (c.Sync_Groups[ch][g])
+                    members << channelName(ch);
+            if (members.size() > 1)
+                items.emplace_back(tr("编组 ", "Group ") + QString::number(g + 1), members.join(QStringLiteral(", ")));
+        }
+        QStringList links;
+        for (int a = 0; a < kChannels; ++a)
+            for (int b = a + 1; b < kChannels; ++b)
+                if (c.Link_Table[a][b])
+                    links << channelName(a) + QStringLiteral(" <-> ") + channelName(b) + QStringLiteral(" (") +
+                                 tr(kLinkModes[std::min<int>(c.Link_Mode[a], 2)]) + QLatin1Char(')');
+        if (!links.isEmpty())
+            items.emplace_back(tr("联调", "Links"), links.join(QStringLiteral(", ")));
+        heading(tr("编组与联调", "Groups and links"));
+        if (items.empty())
+            items.emplace_back(QString(), tr("没有编组或联调的通道", "no channels grouped or linked"));
+        pairs(items, 70);
+    }
+
+    void inputs()
+    {
+        heading(tr("输入与总音量", "Inputs and master"));
+        std::vector<std::pair<QString, QString>> items;
+        items.emplace_back(tr("音源", "Source"), tr(kSourceNames[std::min<int>(image.Source(), kSources - 1)]));
+        QStringList gains;
+        for (int s = 0; s < kSources; ++s)
+            gains << tr(kSourceNames[s]) + QStringLiteral(" ") +
+                         volumeText(std::min<int>(image.u16(off::Input_Gain + 2 * s), kInputGainMax));
+        items.emplace_back(tr("输入增益", "Input gains"), gains.join(QStringLiteral(", ")));
+        QStringList sens;
+        for (int k = 0; k < kSensitivityBytes; ++k) {
+            const SensitivityKind kind = sensitivityKind(k);
+            const int lo = kind == SensitivityKind::HighLevel ? 85 : kind == SensitivityKind::Aux ? 15 : 0;
+            const int hi = kind == SensitivityKind::HighLevel ? 120 : kind == SensitivityKind::Aux ? 33 : 70;
+            const int s = std::clamp<int>(image[off::Input_Sensitivity + k], lo, hi);
+            QString v = sensitivityText(kind, s);
+            if (kind == SensitivityKind::HighLevel)
+                v += QStringLiteral(" / ") + sensitivityLowerText(s);
+            sens << tr(kSensitivityNames[k]) + QStringLiteral(" ") + v;
+        }
+        items.emplace_back(tr("输入灵敏度", "Input sensitivity"), sens.join(QStringLiteral(", ")));
+        items.emplace_back(tr("总音量", "Master volume"), volumeText(image.Master_Volume()));
+        const int gate = image[off::NoiseGate_Level];
+        items.emplace_back(tr("噪声门", "Noise gate"),
+                           gate == 0 || gate > 6 ? filterOffName(en)
+                                                 : (en ? QStringLiteral("L-%1") : QStringLiteral("%1级")).arg(gate));
+        pairs(items, 90);
+    }
+
+    // ------------------------------------------------------------ curves
+    void legend(const std::vector<int> &channels, qreal left, qreal w)
+    {
+        const QFont &f = font(7);
+        qreal x = left;
+        const qreal item = 80;
+        for (int ch : channels) {
+            if (x + item > left + w) {
+                x = left;
+                y += 10;
+            }
+            p.fillRect(dev_(QRectF(x, y + 3, 10, 3)), curveColour(ch));
+            text(QRectF(x + 13, y, item - 14, 9), Qt::AlignLeft | Qt::AlignVCenter,
+                 channelName(ch) + QLatin1Char(' ') + role(ch), f);
+            x += item;
+        }
+        y += 12;
+    }
+
+    // One plot of the given channels' curves, each in its graph colour.
+    void plot(const std::vector<int> &channels, const QString &title, qreal left, qreal w, qreal h)
+    {
+        text(QRectF(left, y, w, 12), Qt::AlignLeft | Qt::AlignVCenter, title, font(8.5, true));
+        y += 13;
+        GraphPicture pic;
+        pic.grid = pic.scale = true;
+        pic.labelSize = 6 * u;
+        for (int ch : channels)
+            pic.strokes.push_back({exactCurve(math, ch), curveColour(ch), 2, false});
+        // The scale labels stand left of and below the plot.
+        const qreal labelW = 22, labelH = 11;
+        const QRectF frame(left + labelW, y, w - labelW, h);
+        paintGraph(p, dev_(frame), pic);
+        if (plots_)
+            plots_->push_back({pageNo - 1, frame, channels});
+        y += h + labelH;
+        legend(channels, left + labelW, w - labelW);
+    }
+
+    void curves()
+    {
+        heading(tr("响应曲线", "Response curves"));
+        std::vector<int> all;
+        for (int ch = 0; ch < kChannels; ++ch)
+            all.push_back(ch);
+        plot(all, tr("全部通道", "All channels"), kMargin, width(), 150);
+        // One small plot per side of the car, two to a row, as the graph's
+        // group overlay groups the channels.
+        const qreal gap = 14, w = (width() - gap) / 2, h = 90;
+        int column = 0;
+        qreal rowTop = y, rowBottom = y;
+        for (int k = 0; k <= kPositionClasses; ++k) {
+            const int cls = k < kPositionClasses ? k : -1;
+            std::vector<int> members;
+            for (int ch = 0; ch < kChannels; ++ch)
+                if (positionClassOfRole(image.Output_Role(ch)) == cls)
+                    members.push_back(ch);
+            if (members.empty())
+                continue;
+            if (column == 0) {
+                y = rowBottom;
+                ensure(13 + h + 10 + 24);
+                rowTop = y;
+            }
+            y = rowTop;
+            plot(members, tr(kClassNames[k]), kMargin + column * (w + gap), w, h);
+            rowBottom = std::max(rowBottom, y);
+            column = 1 - column;
+        }
+        y = std::max(y, rowBottom);
+        // A channel's measurement and target curve are drawn into the same
+        // plots, as further strokes, once the console holds them.
+    }
+
+    // ------------------------------------------------------------ EQ and matrix
+    void eqBands()
+    {
+        bool any = false;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (!image.EQ_Enable(ch))
+                continue;
+            std::vector<QStringList> rows;
+            for (int b = 0; b < kBands; ++b) {
+                const int gain = image.EQ_Gain(ch, b);
+                if (gain == kEqGainFlat)
+                    continue;
+                rows.push_back({QString::number(b + 1), freqText(image.EQ_Freq(ch, b)) + QStringLiteral(" Hz"),
+                                eqGainText(gain) + QStringLiteral(" dB"), qText(image.EQ_Q(ch, b))});
+            }
+            if (rows.empty())
+                continue;
+            if (!any)
+                heading(tr("均衡（与平直不同的频段）", "EQ bands that differ from flat"), 44);
+            any = true;
+            ensure(44);
+            text(QRectF(kMargin, y, width(), 12), Qt::AlignLeft | Qt::AlignVCenter,
+                 channelName(ch) + QStringLiteral(" · ") + role(ch), font(8.5, true));
+            y += 13;
+            const qreal w = std::min<qreal>(width(), 300);
+            table({{w * 0.16, Qt::AlignRight}, {w * 0.32, Qt::AlignRight}, {w * 0.3, Qt::AlignRight},
+                   {w * 0.22, Qt::AlignRight}},
+                  {tr("频段", "Band"), tr("频率", "Frequency"), tr("增益", "Gain"), QStringLiteral("Q")}, rows, 7.5);
+        }
+    }
+
+    void mixMatrix()
+    {
+        bool any = false;
+        for (int s = 0; s < kSources; ++s) {
+            bool on = false;
+            for (int i = 0; i < kMatrixInputs; ++i)
+                for (int o = 0; o < kChannels; ++o)
+                    on = on || image.Mix_Matrix(s, i, o) <= 100;
+            if (!on)
+                continue;
+            const qreal grid = 13 + 10 * 14; // title, header and eight rows
+            if (!any)
+                heading(tr("混音矩阵", "Mix matrix"), grid);
+            any = true;
+            ensure(grid);
+            text(QRectF(kMargin, y, width(), 12), Qt::AlignLeft | Qt::AlignVCenter,
+                 tr("音源页：", "Source page: ") + tr(kSourceNames[s]), font(8.5, true));
+            y += 13;
+            std::vector<Column> cols = {{width() * 0.12}};
+            QStringList head = {tr("输入", "Input")};
+            for (int o = 0; o < kChannels; ++o) {
+                cols.push_back({width() * 0.088, Qt::AlignCenter});
+                head << channelName(o);
+            }
+            std::vector<QStringList> rows;
+            for (int i = 0; i < kMatrixInputs; ++i) {
+                QStringList row = {QStringLiteral("IN%1").arg(i + 1) +
+                                   (image.Input_Phase(s, i) ? QStringLiteral(" 180°") : QString())};
+                for (int o = 0; o < kChannels; ++o) {
+                    const int v = image.Mix_Matrix(s, i, o);
+                    row << (v <= 100 ? QString::number(v) + QLatin1Char('%') : QString()); // blank: off
+                }
+                rows.push_back(row);
+            }
+            table(cols, head, rows, 7.5);
+        }
+    }
+
+    QPagedPaintDevice &dev;
+    QPainter &p;
+    const SheetContent &c;
+    std::vector<SheetPlot> *plots_;
+    const bool en;
+    const qreal u; // device pixels per point
+    const qreal pageW, pageH;
+    ParamImage image; // the content's image, put into the console's ranges
+    ResponseMath math;
+    qreal y = 0;
+    int pageNo = 0;
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    std::map<int, Face> fonts_; // a map: the metrics' addresses stay put
+    mutable QHash<QPair<quintptr, QString>, qreal> advances_;
+};
+
+// The image as the console shows it: values it cannot show put back into
+// range as after a read-back (an image from a file is untrusted).
+ParamImage repaired(const ParamImage &image)
+{
+    auto store = std::make_unique<Store>();
+    store->Param_Image = image;
+    store->repairAfterReadBack();
+    return store->Param_Image;
+}
+
+} // namespace
+
+SheetContent sheetFromStore(const Store &store, const LinkSession &session, bool english)
+{
+    SheetContent c;
+    c.image = store.Param_Image;
+    c.english = english;
+    if (session.Identity_Stage == 2) {
+        c.machineName = session.Expected_Device_Name;
+        c.firmwareVersion = store.Param_Image[off::Firmware_Version];
+    }
+    c.hasConsoleState = true;
+    std::copy(&store.Sync_Groups[0][0], &store.Sync_Groups[0][0] + kChannels * 4, &c.Sync_Groups[0][0]);
+    std::copy(&store.Link_Table[0][0], &store.Link_Table[0][0] + kChannels * kChannels, &c.Link_Table[0][0]);
+    std::copy(store.Link_Mode, store.Link_Mode + kChannels, c.Link_Mode);
+    return c;
+}
+
+bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper paper, std::vector<SheetPlot> *plots)
+{
+    device.setPageLayout(QPageLayout(QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    SheetContent shown = content;
+    shown.image = repaired(content.image);
+    SheetPainter(device, painter, shown, plots).paint();
+    return painter.end();
+}
+
+bool writeSheetPdf(QIODevice &out, const SheetContent &content, Paper paper, QString *why,
+                   std::vector<SheetPlot> *plots)
+{
+    QPdfWriter writer(&out);
+    writer.setCreator(QStringLiteral("Kestrix Console"));
+    writer.setTitle(content.english ? QStringLiteral("Tuning sheet") : QStringLiteral("调音报告"));
+    if (!paintSheet(writer, content, paper, plots)) {
+        if (why)
+            *why = QStringLiteral("the sheet could not be drawn");
+        return false;
+    }
+    return true;
+}
+
+bool saveSheetPdf(const QString &path, const SheetContent &content, Paper paper, QString *why)
+{
+    // Drawn into memory first, so the file is only touched by a whole sheet.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeSheetPdf(buffer, content, paper, why))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (why)
+            *why = QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray &bytes = buffer.data();
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        if (why)
+            *why = QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kx
