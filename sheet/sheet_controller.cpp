@@ -45,7 +45,7 @@ SheetContent SheetController::content() const
 QString SheetController::askFile(const QString &chinese, const QString &english, const QString &filter,
                                  const QString &ending)
 {
-    QString path = con.ui->getSaveFileName(con.text(chinese, english), QDir::currentPath(), filter);
+    QString path = con.ui->getSaveFileName(&window, con.text(chinese, english), QDir::currentPath(), filter);
     if (!path.isEmpty() && !path.endsWith(ending, Qt::CaseInsensitive))
         path += ending;
     return path;
