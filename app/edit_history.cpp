@@ -116,7 +116,7 @@ void EditHistory::put(const EditRecord &record, bool undo)
     applying_ = true;
     con.edits.apply(record, undo);
     con.sendFields(record.offsets);
-    emit shown(editChannelOf(record.offsets));
+    emit shown(record.offsets, editChannelOf(record.offsets));
     // Whatever the views' refresh put right in the store is not an edit.
     con.edits.rebase();
     applying_ = false;

@@ -56,9 +56,10 @@ public:
     QString nameOf(const EditRecord &record) const;
 
 signals:
-    // The store changed by an undo or a redo: the views show it. `channel`
-    // is the one strip channel the gesture touched (to be selected), or -1.
-    void shown(int channel);
+    // The store changed by an undo or a redo at these editable-state offsets:
+    // the views that show them follow. `channel` is the one strip channel the
+    // gesture touched (to be selected), or -1.
+    void shown(const std::vector<uint16_t> &offsets, int channel);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -99,9 +99,10 @@ public slots:
     // Full refresh after a read-back: repairs the store, then every
     // controller redraws from it, in a fixed order.
     void Update_All_State();
-    // After an undo or a redo: every view shows the store, sending nothing;
-    // `channel` (0..9) is selected, or the selection stays (-1).
-    void showStore(int channel);
+    // After an undo or a redo: the views of the fields at these offsets of
+    // the editable state show the store, sending nothing; `channel` (0..9)
+    // is selected, or the selection stays (-1).
+    void showStore(const std::vector<uint16_t> &offsets, int channel);
     void Display_Source();
     // Linked or unlinked look of BT_LINK for the current channel.
     void BT_Link_Display();

@@ -12,6 +12,7 @@
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "model/encodings.h"
+#include "model/field_table.h"
 #include "strip/level_editor.h"
 #include "strip/lr_link.h"
 
@@ -45,18 +46,78 @@ void Tarnell::Update_All_State()
     edits->clear();
 }
 
-void Tarnell::showStore(int channel)
+void Tarnell::showStore(const std::vector<uint16_t> &offsets, int channel)
 {
+    using fields::FieldId;
+    // Which views show the changed fields.
+    bool strip = false, levelsToo = false, names = false, sourcesToo = false, master = false, marks = false,
+         dialogsToo = false, link = false;
+    for (uint16_t o : offsets) {
+        if (o >= kImageSize) {
+            const int k = o - kImageSize;
+            strip = strip || k < side::Link_Table; // saved band gains
+            link = link || (k >= side::Link_Table && k < side::Sync_Groups);
+            levelsToo = levelsToo || k >= side::Sync_Groups;
+            continue;
+        }
+        const fields::ByteOwner owner = fields::ownerOf(o);
+        if (owner.kind != fields::ByteOwner::Element)
+            continue;
+        switch (owner.ref.id) {
+        case FieldId::Source:
+        case FieldId::Input_Gain:
+        case FieldId::Mix_Matrix:
+        case FieldId::Input_Phase:
+        case FieldId::Mix_Volume:
+        case FieldId::Mix_Step:
+            sourcesToo = true;
+            break;
+        case FieldId::Master_Volume:
+            master = true;
+            break;
+        case FieldId::Output_Role:
+            names = sourcesToo = dialogsToo = strip = true;
+            break;
+        case FieldId::CH_Volume:
+        case FieldId::CH_Mute:
+        case FieldId::CH_Phase:
+            levelsToo = true;
+            break;
+        case FieldId::CH_Delay:
+            levelsToo = dialogsToo = true;
+            break;
+        case FieldId::NoiseGate_Level:
+        case FieldId::NoiseGate_On:
+        case FieldId::Auto_Source_Switch:
+            marks = true;
+            break;
+        case FieldId::Input_Sensitivity:
+            dialogsToo = true;
+            break;
+        default: // EQ, crossovers, shelves, the EQ switch
+            strip = true;
+            break;
+        }
+    }
     ++con.Quiet_Views;
-    BT_Link_Display();
-    sources->Display_Source();
-    ui->Slider_Total_Bar->setValue(con.store.Param_Image.Master_Volume());
-    channelSel->Update_Channel_Name();
-    levels->Update_Display();
-    options->showStoredMarks();
-    auxDialogs->showStored();
-    if (auto *matrix = qobject_cast<Matrix *>(Matrix_Dialog.data()))
-        matrix->refreshFromStore();
-    channelSel->select(channel >= 0 && channel < kChannels ? channel : con.store.Current_Channel);
+    if (link)
+        BT_Link_Display();
+    if (sourcesToo)
+        sources->Display_Source();
+    if (master)
+        ui->Slider_Total_Bar->setValue(con.store.Param_Image.Master_Volume());
+    if (names)
+        channelSel->Update_Channel_Name();
+    if (levelsToo)
+        levels->Update_Display();
+    if (marks)
+        options->showStoredMarks();
+    if (dialogsToo)
+        auxDialogs->showStored();
+    if (sourcesToo)
+        if (auto *matrix = qobject_cast<Matrix *>(Matrix_Dialog.data()))
+            matrix->refreshFromStore();
+    if (strip || channel >= 0)
+        channelSel->select(channel >= 0 && channel < kChannels ? channel : con.store.Current_Channel);
     --con.Quiet_Views;
 }
