@@ -75,7 +75,12 @@ void tst_Language::switchBothWays()
                               "中文", "English", "Auto Switch"}
                 : QStringList{"噪声门", "关于本机", "系统复位", "输入灵敏度", "机器固件升级", "中文", "English",
                               "数字音源自动切换"};
-    QCOMPARE(texts(m.menu()), menuTexts);
+    // Then a separator and the undo and redo items.
+    const QStringList all = texts(m.menu());
+    QCOMPARE(all.mid(0, 8), menuTexts);
+    QCOMPARE(all.size(), 11);
+    QVERIFY2(all[9].startsWith(english ? QStringLiteral("Undo ") : QStringLiteral("撤销 ")), qPrintable(all[9]));
+    QVERIFY2(all[10].startsWith(english ? QStringLiteral("Redo ") : QStringLiteral("重做 ")), qPrintable(all[10]));
     const QStringList gateTexts = english ? QStringList{"OFF", "L-1", "L-2", "L-3", "L-4", "L-5", "L-6"}
                                           : QStringList{"关闭", "1级", "2级", "3级", "4级", "5级", "6级"};
     QCOMPARE(texts(m.noiseGateMenu()), gateTexts);
