@@ -24,23 +24,6 @@ const QColor kCurveColours[kChannels] = {
     {255, 180, 0}, {190, 0, 255}, {255, 0, 190}, {200, 20, 20}, {190, 190, 0},
 };
 
-// Side of the car of each role code, from its Chinese name.
-std::array<int, kRoles> positionClasses()
-{
-    const char *const sides[] = {"前左", "前右", "后左", "后右", "中置"};
-    std::array<int, kRoles> classes{};
-    for (int r = 0; r < kRoles; ++r) {
-        classes[size_t(r)] = -1;
-        const QString name = roleName(r, false);
-        for (int k = 0; k < 5; ++k)
-            if (name.contains(QString::fromUtf8(sides[k]))) {
-                classes[size_t(r)] = k;
-                break;
-            }
-    }
-    return classes;
-}
-
 QString crossoverSheet(const char *image)
 {
     return QStringLiteral("DragPushButton{border-image: url(:/PNG/%1);background-color: transparent;}")
@@ -331,11 +314,9 @@ bool GraphView::routeEvent(QObject *watched, QEvent *event)
 
 int GraphView::Channel_Position_Class(int c) const
 {
-    static const std::array<int, kRoles> classes = positionClasses();
     if (c < 0 || c >= kChannels)
         return -1;
-    const int role = con.store.Param_Image.Output_Role(c);
-    return classes[size_t(role < kRoles ? role : kRoleOff)];
+    return positionClass(con.store.Param_Image.Output_Role(c));
 }
 
 void GraphView::recomputeGroup(int c)

@@ -9,6 +9,8 @@
 // accepted. At most kMaxSends per frame, then the upgrade fails.
 #pragma once
 
+#include "scenes/firmware_file.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <cstdint>
@@ -24,8 +26,7 @@ class FirmwareUpgrade : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kMaxFileSize = 1024 * 1024; // the firmware buffer
-    static constexpr int kFrameBytes = 512;
+    static constexpr int kFrameBytes = kFirmwareFrameBytes;
     static constexpr int kResendTicks = 30;          // 600 ms at the 20 ms tick
     static constexpr int kMaxSends = 10;             // per frame, refusals and time-outs together
 
