@@ -5,8 +5,10 @@
 //
 // Input: byte 0 chooses where the ring starts (so frames straddle its
 // wrap-around), byte 1 how the bytes are split into reads (below 128 one
-// size, 1..64; from 128 on sizes that vary read by read), byte 2 the poll
-// ticks run after each read (0..3) and byte 3 the Link_State to start in.
+// size, 1..64; from 128 on sizes that vary read by read), byte 2 how often
+// a poll tick runs between reads (after every read, every second or third
+// read, or only when an operation asks) and byte 3 the Link_State to start
+// in.
 // Then operations, each an opcode byte and its arguments:
 //   0 n bytes...       n raw bytes for the line
 //   1 code n data...   a well-formed report (right checksum) with that code
@@ -14,7 +16,8 @@
 //   2 g                the answer to the console's latest read request, its
 //                      128 bytes made from g (below 128 random, from 128 on
 //                      defaults with one byte changed)
-//   3 g                answers every request until the read ends
+//   3 g                answers every request until the read ends, each
+//                      answer in one read
 //   4 n                n + 1 poll ticks with nothing new on the line
 //   5 k                starts a read: k % 4 = 0 read-back, 1 live read,
 //                      2 stored-scene read, 3 live read after a scene save
@@ -46,9 +49,11 @@
 #include <QIODevice>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -109,9 +114,12 @@ QByteArray blockData(uint8_t g, int tag)
         for (int k = 0; k < kBlockSize; ++k)
             b[k] = char(xorshift(s));
     } else {
-        ParamImage img;
-        img.loadDefaults();
-        std::memcpy(b.data(), img.block(tag % kBlockCount), kBlockSize);
+        static const ParamImage defaults = [] {
+            ParamImage img;
+            img.loadDefaults();
+            return img;
+        }();
+        std::memcpy(b.data(), defaults.block(tag % kBlockCount), kBlockSize);
         b[(g * 7) % kBlockSize] = char(g);
     }
     return b;
@@ -268,15 +276,19 @@ struct Harness {
     Model model;
     std::vector<Event> events;
     uint16_t readIndexAtTick = 0;
+    // What the input reached, told with KX_FUZZ_TRACE set: reports acted on
+    // by code, and the reads that ended.
+    std::map<int, int> handledCodes;
+    int readBacks = 0, liveReads = 0, sceneReads = 0, ticks = 0;
 
     QByteArray pending; // bytes the machine has sent that are not in the ring yet
     uint32_t splitState = 0;
     int fixedChunk = 0; // 0: sizes vary read by read
-    int ticksPerRead = 0;
+    int ticksEvery = 0; // a poll tick after every n-th read; 0 none
+    int reads = 0;
 
     Harness()
     {
-        core.store.loadDefaults();
         wire.open(QIODevice::WriteOnly);
         core.writer.setDevice(&wire);
         wire.onFrame = [this](const QByteArray &p) { log(Event::Write, p); };
@@ -285,11 +297,31 @@ struct Harness {
         QObject::connect(&link, &LinkController::liveReadComplete, [this] { log(Event::LiveEnd); });
         QObject::connect(&link, &LinkController::sceneReadComplete, [this] { log(Event::SceneEnd); });
         QObject::connect(&link, &LinkController::readFailed, [this] { log(Event::ReadFailed); });
+    }
+
+    // One harness serves every input (a console is too big to build for
+    // each): back to a console just started, and a machine that has said
+    // nothing yet.
+    void reset(uint16_t ringStart)
+    {
+        core.store = Store();
+        core.store.loadDefaults();
+        core.xfer = Transfers();
+        core.session = LinkSession();
+        core.rx.Rx_Write_Index = core.rx.Rx_Read_Index = ringStart;
+        core.rx.Rx_Payload_Length = 0;
+        std::fill(std::begin(core.rx.Rx_Payload), std::end(core.rx.Rx_Payload), uint8_t(0));
+        core.Editors_Held = false;
+        model = Model();
         model.image = core.store.Param_Image;
         model.live = core.xfer.LiveRead_Image;
         model.scenes = core.store.Scene_Images;
         std::memcpy(model.names, core.store.Scene_Names, sizeof model.names);
         std::memcpy(model.valid, core.store.Scene_Name_Valid, sizeof model.valid);
+        events.clear();
+        pending.clear();
+        handledCodes.clear();
+        readBacks = liveReads = sceneReads = ticks = reads = 0;
     }
     ~Harness() { core.writer.setDevice(nullptr); }
 
@@ -325,8 +357,11 @@ struct Harness {
                 check(!handled);
                 handled = &e;
             }
-        if (handled)
+        ++ticks;
+        if (handled) {
             expected = apply(handled->payload);
+            ++handledCodes[uint8_t(handled->payload[1])];
+        }
         else
             check(late.empty());
         std::vector<Event> happened;
@@ -339,6 +374,9 @@ struct Harness {
                 model.takeRequest(e.payload);
             else if (e.kind == Event::ReadBackEnd)
                 readBackEnded = true;
+            readBacks += e.kind == Event::ReadBackEnd;
+            liveReads += e.kind == Event::LiveEnd;
+            sceneReads += e.kind == Event::SceneEnd;
         }
 
         // 2 only when a read-back ends; 0 only after a wrong identity (its
@@ -486,12 +524,18 @@ struct Harness {
         return out;
     }
 
+    static bool same(const ParamImage &a, const ParamImage &b)
+    {
+        return std::memcmp(a.data(), b.data(), size_t(kImageSize)) == 0;
+    }
+
     void checkStore() const
     {
         const Store &s = core.store;
-        check(s.Param_Image == model.image);
-        check(core.xfer.LiveRead_Image == model.live);
-        check(s.Scene_Images == model.scenes);
+        check(same(s.Param_Image, model.image));
+        check(same(core.xfer.LiveRead_Image, model.live));
+        for (int k = 0; k < kSceneSlots; ++k)
+            check(same(s.Scene_Images[size_t(k)], model.scenes[size_t(k)]));
         check(std::memcmp(s.Scene_Names, model.names, sizeof model.names) == 0);
         check(std::memcmp(s.Scene_Name_Valid, model.valid, sizeof model.valid) == 0);
     }
@@ -513,7 +557,7 @@ struct Harness {
             const int chunk = std::min(nextChunk(), int(pending.size()));
             core.rx.append(pending.constData(), chunk);
             pending.remove(0, chunk);
-            for (int t = 0; t < ticksPerRead; ++t)
+            if (ticksEvery != 0 && ++reads % ticksEvery == 0)
                 tick();
         }
     }
@@ -588,9 +632,12 @@ struct Harness {
                 break;
             }
             case 3: {
+                // Each answer in one read, parsed before the next.
+                deliver();
                 const uint8_t g = in.byte();
                 for (int k = 0; k < 300 && answer(uint8_t(g + k)); ++k) {
-                    deliver();
+                    core.rx.append(pending);
+                    pending.clear();
                     drain();
                 }
                 break;
@@ -624,6 +671,13 @@ struct Harness {
         }
         deliver();
         drain();
+        if (std::getenv("KX_FUZZ_TRACE")) {
+            std::fprintf(stderr, "ticks %d, read-backs %d, live reads %d, scene reads %d, Link_State %d; reports:",
+                         ticks, readBacks, liveReads, sceneReads, core.session.Link_State);
+            for (const auto &c : handledCodes)
+                std::fprintf(stderr, " %02x x%d", c.first, c.second);
+            std::fprintf(stderr, "\n");
+        }
     }
 };
 
@@ -639,14 +693,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 4)
         return 0;
-    auto h = std::make_unique<Harness>();
-    const uint16_t start = uint16_t(65536 - 1 - data[0] * 16);
-    h->core.rx.Rx_Write_Index = h->core.rx.Rx_Read_Index = start;
-    if (data[1] < 128)
-        h->fixedChunk = data[1] % 64 + 1;
-    else
-        h->splitState = 0x12345u ^ data[1];
-    h->ticksPerRead = data[2] % 4;
+    static Harness *h = new Harness; // lives as long as the process
+    h->reset(uint16_t(65536 - 1 - data[0] * 16));
+    h->fixedChunk = data[1] < 128 ? data[1] % 64 + 1 : 0;
+    h->splitState = 0x12345u ^ data[1];
+    h->ticksEvery = data[2] % 4;
     h->core.session.Link_State = uint8_t(data[3] % 3);
     Input in{data + 4, size - 4};
     h->run(in);
