@@ -7,10 +7,9 @@
 // words and takes nothing, and what is accepted fits the firmware buffer and
 // is the file itself padded with 0xFF to whole 512-byte frames.
 #include "scenes/firmware_file.h"
+#include "fuzz/scratch_dir.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -41,8 +40,7 @@ FirmwareVerdict expectedVerdict(qint64 fileSize, const QByteArray &read)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    dir = std::make_unique<QTemporaryDir>();
-    check(dir->isValid());
+    dir = kx::fuzz::scratchDir();
     path = dir->filePath(QStringLiteral("fw.Kestrix"));
     return 0;
 }

@@ -3,10 +3,9 @@
 // 4096 are all 0x55, Chinese for everything else, and the same answer every
 // time the same file is read.
 #include "app/language_file.h"
+#include "fuzz/scratch_dir.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 
@@ -27,9 +26,7 @@ bool selectsEnglish(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    dir = std::make_unique<QTemporaryDir>();
-    if (!dir->isValid())
-        std::abort();
+    dir = kx::fuzz::scratchDir();
     path = dir->filePath(QStringLiteral("Kestrix.LG"));
     return 0;
 }

@@ -38,7 +38,8 @@ FirmwareFile readFirmwareFile(const QString &path)
     // Refused before anything is read into the transfer.
     if (size > kFirmwareMaxFileSize)
         return checkFirmware(size, QByteArray());
-    return checkFirmware(size, file.read(kFirmwareMaxFileSize + 1));
+    // One byte more than the size says: a file that grew since is not read whole.
+    return checkFirmware(size, file.read(size + 1));
 }
 
 QString firmwareRefusal(FirmwareVerdict verdict, bool english)

@@ -29,7 +29,7 @@ struct FirmwareFile {
 };
 
 // The check on what was read: `fileSize` is the size the file reports,
-// `read` what reading at most kFirmwareMaxFileSize + 1 bytes of it gave.
+// `read` what reading at most fileSize + 1 bytes of it gave.
 // The size is checked first (nothing of a file too large is taken), then the
 // signature, then that the read was whole.
 FirmwareFile checkFirmware(qint64 fileSize, const QByteArray &read);
