@@ -24,6 +24,7 @@
 //   6 k                an identity report (right or wrong name, with or
 //                      without a password)
 //   7                  delivers what waits for the line
+//   8                  the port fails (a serial error)
 //
 // Checked after every tick, the fuzzer stopping at the first violation:
 // - the store (Param_Image, the live-read image, the nine scene images, the
@@ -361,9 +362,9 @@ struct Harness {
         if (handled) {
             expected = apply(handled->payload);
             ++handledCodes[uint8_t(handled->payload[1])];
-        }
-        else
+        } else {
             check(late.empty());
+        }
         std::vector<Event> happened;
         for (const Event &e : late)
             if (e.kind != Event::Handled)
@@ -615,7 +616,7 @@ struct Harness {
     void run(Input &in)
     {
         while (!in.done()) {
-            switch (in.byte() % 8) {
+            switch (in.byte() % 9) {
             case 0:
                 pending.append(in.bytes(in.byte()));
                 break;
@@ -664,9 +665,19 @@ struct Harness {
             case 6:
                 identity(in.byte());
                 break;
-            default:
+            case 7:
                 deliver();
                 break;
+            default: {
+                // The port fails: every chain stops, and a report for a
+                // block asked for before counts no more.
+                const uint8_t before = core.session.Link_State;
+                link.handleSerialError(QSerialPort::ResourceError);
+                check(core.session.Link_State == (before == 2 ? 0 : before));
+                model.sync.active = model.liveRead.active = model.stored.active = false;
+                events.clear();
+                break;
+            }
             }
         }
         deliver();
