@@ -161,12 +161,6 @@ void paintMarks(QPainter &p, const Mapper &m, const GraphPicture &picture)
 
 QColor curveColour(int c) { return kCurveColours[c >= 0 && c < kChannels ? c : 0]; }
 
-int positionClassOfRole(int role)
-{
-    static const std::array<int, kRoles> classes = positionClasses();
-    return classes[size_t(role >= 0 && role < kRoles ? role : kRoleOff)];
-}
-
 void paintGraph(QPainter &p, const QRectF &target, const GraphPicture &picture)
 {
     const Mapper m(target);

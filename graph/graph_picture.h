@@ -27,10 +27,6 @@ constexpr int kPositionClasses = 5; // front left, front right, rear left, rear 
 // Curve colour of channel c (0..9; other indices read as channel 1), also the
 // pen of its corner lines.
 QColor curveColour(int c);
-// Side of the car of a role code, from its Chinese name: 0 front left, 1 front
-// right, 2 rear left, 3 rear right, 4 centre, -1 the rest (subwoofers,
-// surround, off, unknown codes).
-int positionClassOfRole(int role);
 
 // One stroked line of the graph: a channel's response, a corner line, a
 // group curve. Further kinds of curve (a channel's measurement and its target

@@ -331,7 +331,7 @@ int GraphView::Channel_Position_Class(int c) const
 {
     if (c < 0 || c >= kChannels)
         return -1;
-    return positionClassOfRole(con.store.Param_Image.Output_Role(c));
+    return positionClass(con.store.Param_Image.Output_Role(c));
 }
 
 void GraphView::recomputeGroup(int c)

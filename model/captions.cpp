@@ -1,5 +1,7 @@
 #include "model/captions.h"
 
+#include <array>
+
 namespace kx {
 
 const char *const Role_Names_EN[kRoles] = {
@@ -22,6 +24,22 @@ const char *const kTypeEN[kFilterTypes] = {"Butterworth", "Link", "Bessel"};
 const char *const kTypeCN[kFilterTypes] = {"巴特沃斯", "宁克", "贝塞尔"};
 
 int clampIndex(int i, int last) { return i < 0 ? 0 : (i > last ? last : i); }
+
+std::array<int, kRoles> positionClasses()
+{
+    const char *const sides[] = {"前左", "前右", "后左", "后右", "中置"};
+    std::array<int, kRoles> classes{};
+    for (int r = 0; r < kRoles; ++r) {
+        classes[size_t(r)] = -1;
+        const QString name = QString::fromUtf8(Role_Names_CN[r]);
+        for (int k = 0; k < 5; ++k)
+            if (name.contains(QString::fromUtf8(sides[k]))) {
+                classes[size_t(r)] = k;
+                break;
+            }
+    }
+    return classes;
+}
 } // namespace
 
 QString roleName(int role, bool english)
@@ -46,6 +64,12 @@ QString filterOffName(bool english) { return english ? QStringLiteral("OFF") : Q
 QString slopeCaption(int off, int slope, bool english)
 {
     return off != 0 ? filterOffName(english) : slopeName(slope);
+}
+
+int positionClass(int role)
+{
+    static const std::array<int, kRoles> classes = positionClasses();
+    return role < 0 || role >= kRoles ? -1 : classes[size_t(role)];
 }
 
 } // namespace kx

@@ -28,5 +28,9 @@ QString filterOffName(bool english);
 // What a crossover slope button shows: the off name when the filter is off,
 // else the slope.
 QString slopeCaption(int off, int slope, bool english);
+// Side of the car of a role, from its Chinese name: 0 front left, 1 front
+// right, 2 rear left, 3 rear right, 4 centre, -1 the rest (subwoofers,
+// surround, off, and any code outside 0..28).
+int positionClass(int role);
 
 } // namespace kx

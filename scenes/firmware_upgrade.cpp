@@ -5,11 +5,10 @@
 #include "forms/main_form.h"
 #include "link/clock.h"
 #include "link/link_controller.h"
+#include "scenes/firmware_file.h"
 #include "scenes/transfer_job.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 using namespace kx;
@@ -52,32 +51,24 @@ bool FirmwareUpgrade::UpgradeFileOpen()
 {
     const QString path = con.ui->getOpenFileName(&form.window, QStringLiteral("加载机器升级固件"), QDir::currentPath(),
                                                  QStringLiteral("升级固件(*.Kestrix)"));
-    if (path.isEmpty())
+    const FirmwareFile file = readFirmwareFile(path);
+    switch (file.verdict) {
+    case FirmwareVerdict::Accepted:
+        Upgrade_Size = file.size;
+        Upgrade_Image = file.image;
+        return true;
+    case FirmwareVerdict::Unreadable:
+        return false; // cancelled, or nothing to read: quietly
+    case FirmwareVerdict::WrongSignature:
+        // The same words and title in both languages.
+        con.ui->information(QStringLiteral("提示"), firmwareRefusal(file.verdict, false));
         return false;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    // Refused before anything is read into the transfer.
-    if (size > kMaxFileSize) {
-        con.notice(QStringLiteral("升级固件过大！"), QStringLiteral("Firmware file too large!"));
-        return false;
-    }
-    // Read once; the signature is checked on the bytes that will be sent.
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (size < 3 || !bytes.startsWith("MVO")) {
-        con.ui->information(QStringLiteral("提示"), QStringLiteral("升级固件不匹配！"));
-        return false;
-    }
-    if (bytes.size() != size) {
-        con.notice(QStringLiteral("升级固件读取不正确！"), QStringLiteral("Firmware error！"));
+    case FirmwareVerdict::TooLarge:
+    case FirmwareVerdict::ShortRead:
+        con.notice(firmwareRefusal(file.verdict, false), firmwareRefusal(file.verdict, true));
         return false;
     }
-    Upgrade_Size = uint32_t(size);
-    Upgrade_Image = bytes;
-    // Bytes beyond the end of the file are 0xFF, up to the end of the last frame.
-    Upgrade_Image.append(QByteArray(frameCount() * kFrameBytes - bytes.size(), char(0xFF)));
-    return true;
+    return false;
 }
 
 int FirmwareUpgrade::frameCount() const { return int((Upgrade_Size + kFrameBytes - 1) / kFrameBytes); }

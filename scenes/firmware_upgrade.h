@@ -16,6 +16,7 @@
 #pragma once
 
 #include "link/protocol.h"
+#include "scenes/firmware_file.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -32,8 +33,7 @@ class FirmwareUpgrade : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kMaxFileSize = 1024 * 1024; // the firmware buffer
-    static constexpr int kFrameBytes = 512;
+    static constexpr int kFrameBytes = kFirmwareFrameBytes;
     static constexpr int kResendTicks = 30;          // 600 ms at the 20 ms tick
     static constexpr int kMaxSends = 10;             // per frame, refusals and time-outs together
 

@@ -499,7 +499,7 @@ private:
             const int cls = k < kPositionClasses ? k : -1;
             std::vector<int> members;
             for (int ch = 0; ch < kChannels; ++ch)
-                if (positionClassOfRole(image.Output_Role(ch)) == cls)
+                if (positionClass(image.Output_Role(ch)) == cls)
                     members.push_back(ch);
             if (members.empty())
                 continue;
