@@ -17,22 +17,6 @@ const QColor kCurveColours[kChannels] = {
     {255, 180, 0}, {190, 0, 255}, {255, 0, 190}, {200, 20, 20}, {190, 190, 0},
 };
 
-std::array<int, kRoles> positionClasses()
-{
-    const char *const sides[kPositionClasses] = {"前左", "前右", "后左", "后右", "中置"};
-    std::array<int, kRoles> classes{};
-    for (int r = 0; r < kRoles; ++r) {
-        classes[size_t(r)] = -1;
-        const QString name = roleName(r, false);
-        for (int k = 0; k < kPositionClasses; ++k)
-            if (name.contains(QString::fromUtf8(sides[k]))) {
-                classes[size_t(r)] = k;
-                break;
-            }
-    }
-    return classes;
-}
-
 // Graph pixel rows of a level and columns of a frequency, unrounded.
 qreal rowOf(qreal db) { return 168 - db * 4; }
 qreal columnOf(qreal hz) { return (std::log10(hz) - 1.3010299956639813) * 42.333333333333336 * 7.96875 + 234; }
