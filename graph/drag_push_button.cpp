@@ -6,10 +6,7 @@
 
 namespace kx {
 
-DragPushButton::DragPushButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
-{
-    setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/PNG/Marker.png);background-color: transparent;}"));
-}
+DragPushButton::DragPushButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
 
 void DragPushButton::pressAt(const QPointF &pos)
 {
