@@ -68,6 +68,9 @@ private:
 
     QString renderTo;
     QTemporaryDir failures;
+    // Children of the main window that carry a sheet of their own, by
+    // picture name: the window's one sheet should hold every look they took.
+    QStringList ownSheets;
 };
 
 void tst_Look::initTestCase()
@@ -103,6 +106,9 @@ QMap<QString, QImage> tst_Look::renderAll(bool english)
     const auto dialogs = [&](const QString &when) {
         const QString tail = lang + when;
         out[QStringLiteral("main") + tail] = render(&window);
+        for (QWidget *w : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && !w->styleSheet().isEmpty())
+                ownSheets << QStringLiteral("main") + tail + QLatin1Char(':') + w->objectName();
         window.on_BT_SOURCE_SET_clicked();
         out[QStringLiteral("sources") + tail] = render(topLevel<kx::Matrix>());
         window.dialogs().on_BT_CAR_MAP_clicked();
@@ -169,7 +175,9 @@ void tst_Look::windowsAndDialogs_data()
 void tst_Look::windowsAndDialogs()
 {
     QFETCH(bool, english);
+    ownSheets.clear();
     const QMap<QString, QImage> pictures = renderAll(english);
+    QVERIFY2(ownSheets.isEmpty(), qPrintable(ownSheets.join(QLatin1Char(' '))));
     QCOMPARE(pictures.size(), 14);
     QStringList wrong;
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
