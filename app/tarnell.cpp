@@ -269,7 +269,18 @@ void Tarnell::closeEvent(QCloseEvent *event)
 
 void Tarnell::on_BT_SOURCE_SET_clicked()
 {
-    // One dialog at a time, built anew from the store.
+    // One dialog at a time. Once built it is kept (closing hides it) and
+    // opened again as a new one would open, from the store: building and
+    // deleting its 250 children took longer than a frame. A language switch
+    // since it was built builds it anew.
+    if (auto *kept = qobject_cast<Matrix *>(Matrix_Dialog.data());
+        kept && kept->builtInEnglish() == (con.Language_English != 0)) {
+        kept->reopen();
+        kept->show();
+        kept->raise();
+        kept->activateWindow();
+        return;
+    }
     delete Matrix_Dialog;
     auto *dialog = new Matrix(con);
     Matrix_Dialog = dialog;

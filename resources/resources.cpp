@@ -1,5 +1,6 @@
 #include "resources/resources.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QFontDatabase>
@@ -10,6 +11,13 @@
 void kxInitResources()
 {
     Q_INIT_RESOURCE(kestrix_art);
+    // A style sheet's picture is looked up in the pixmap cache by a key that
+    // holds the file's time stamp in local time; each conversion to local
+    // time re-reads the zone file (/etc/localtime) when TZ is unset, a few
+    // microseconds per picture and widget. Naming that same file in TZ keeps
+    // the zone and lets the C library read it once.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
 }
 
 void kxRegisterFonts()
