@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <QPixmapCache>
 #include <QGuiApplication>
 #include <QFontDatabase>
 #include <QStringList>
@@ -18,6 +19,10 @@ void kxInitResources()
     // the zone and lets the C library read it once.
     if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
         qputenv("TZ", ":/etc/localtime");
+    // The backgrounds alone (the window's, the sources dialog's five pages,
+    // the car plan) pass the pixmap cache's 10 MB, so an opened dialog would
+    // decode its pictures again each time.
+    QPixmapCache::setCacheLimit(64 * 1024);
 }
 
 void kxRegisterFonts()
