@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -105,8 +106,9 @@ private:
 };
 
 // Starts `program` on the server and returns the milliseconds until its
-// window is mapped (negative when it never is); then ends it.
-double timeToMappedWindow(XServer &x, const char *program)
+// window is mapped (negative when it never is); then ends it. *cpuMs gets
+// the CPU time the process used until it was ended.
+double timeToMappedWindow(XServer &x, const char *program, double *cpuMs = nullptr)
 {
     std::vector<std::string> env{"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "HOME=" + std::string(getenv("HOME") ? getenv("HOME") : "/tmp")};
     if (const char *xdg = getenv("XDG_RUNTIME_DIR"))
@@ -124,7 +126,11 @@ double timeToMappedWindow(XServer &x, const char *program)
     const bool mapped = x.waitForMap(20000);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    rusage used{};
+    wait4(pid, nullptr, 0, &used);
+    if (cpuMs)
+        *cpuMs = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 +
+                 (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
     // Unmap and destroy notices of the ended window are not counted.
     return mapped ? ms : -1;
 }
@@ -146,22 +152,28 @@ void BM_ProcessStartToShownWindow(benchmark::State &state)
     // One start of each, untimed: the files the programs load are in the cache.
     timeToMappedWindow(x, KX_BARE_BIN);
     timeToMappedWindow(x, KX_CONSOLE_BIN);
-    std::vector<double> bare, console;
+    std::vector<double> bare, console, bareCpu, consoleCpu;
     for (auto _ : state) {
-        const double b = timeToMappedWindow(x, KX_BARE_BIN);
-        const double c = timeToMappedWindow(x, KX_CONSOLE_BIN);
+        double bc = 0, cc = 0;
+        const double b = timeToMappedWindow(x, KX_BARE_BIN, &bc);
+        const double c = timeToMappedWindow(x, KX_CONSOLE_BIN, &cc);
         if (b < 0 || c < 0) {
             state.SkipWithError("a window was not mapped within 20 s");
             return;
         }
         bare.push_back(b);
         console.push_back(c);
+        bareCpu.push_back(bc);
+        consoleCpu.push_back(cc);
         state.SetIterationTime(c / 1e3);
     }
     const double mb = median(bare), mc = median(console);
     state.counters["bare_ms"] = mb;
     state.counters["console_ms"] = mc;
     state.counters["ratio"] = mc / mb;
+    // CPU time of the processes until they were ended (just after the map).
+    state.counters["bare_cpu_ms"] = median(bareCpu);
+    state.counters["console_cpu_ms"] = median(consoleCpu);
     state.counters["ratio_to_limit"] = mc / mb / kLimit;
 }
 BENCHMARK(BM_ProcessStartToShownWindow)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
