@@ -3,6 +3,8 @@
 #include "app/language_file.h"
 #include "app/option_menu.h"
 #include "forms/form_styles.h"
+#include "forms/look_book.h"
+#include "forms/main_looks.h"
 #include "matrix/source_buttons.h"
 
 #include <QFileInfo>
@@ -45,8 +47,7 @@ void Language::apply(bool english)
     // so it follows the language too; polished now, since polishing for a
     // sheet resets the palette, also when it happens later at the first show.
     const QString bg = picture("MainBackGround");
-    window.setStyleSheet(
-        QStringLiteral("#Tarnell{background-image: url(%1%2);}").arg(QLatin1String(form::kImagePrefix), bg));
+    form::setSheet(&window, form::mainWindowSheet(english));
     window.ensurePolished();
     QPalette pal = window.palette();
     pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QLatin1String(form::kImagePrefix) + bg)));
@@ -97,7 +98,7 @@ void Language::apply(bool english)
         QString sheet = form::imageButtonSheet(b.button->objectName(), pic(b.normal), pic(b.hover), pic(b.pressed));
         if (b.button == ui.BT_SENCE || b.button == ui.BT_OPTION)
             sheet += form::menuIndicatorNoneRule();
-        b.button->setStyleSheet(sheet);
+        form::setSheet(b.button, sheet);
     }
 
     // EQ display mode icons.
@@ -106,7 +107,7 @@ void Language::apply(bool english)
     ui.BT_GEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "EqGrapNor" : "EqGrapOn")));
 
     // The EQ reset button; bypass and group display are their controllers' steps.
-    ui.BT_EQ_RESET->setStyleSheet(form::imageButtonSheet(QStringLiteral("BT_EQ_RESET"), picture("EqResetNor"),
+    form::setSheet(ui.BT_EQ_RESET, form::imageButtonSheet(QStringLiteral("BT_EQ_RESET"), picture("EqResetNor"),
                                                          picture("EqResetEnter"), picture("EqResetOn")));
 
     // Source buttons; a source the console cannot show is reported instead.

@@ -8,6 +8,7 @@
 #include "app/option_menu.h"
 #include "dialogs/aux_dialogs.h"
 #include "forms/form_styles.h"
+#include "forms/look_book.h"
 #include "graph/graph_view.h"
 #include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
@@ -35,6 +36,10 @@ using namespace kx;
 
 Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(console), pen(), brush()
 {
+    // Frameless before the form: changing a window's flags re-polishes every
+    // child of a window that carries a style sheet.
+    setWindowFlags(Qt::FramelessWindowHint);
+
     // The form: every child widget at its place.
     ui = new Ui::Tarnell;
     ui->setupUi(this);
@@ -116,7 +121,6 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     QPalette pal = palette();
     pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QStringLiteral(":/PNG/MainBackGround.png"))));
     setPalette(pal);
-    setWindowFlags(Qt::FramelessWindowHint);
 
     // Parameter defaults, shown on the channel strip and the master slider.
     con.store.loadDefaults();
@@ -290,7 +294,18 @@ void Tarnell::closeEvent(QCloseEvent *event)
 
 void Tarnell::on_BT_SOURCE_SET_clicked()
 {
-    // One dialog at a time, built anew from the store.
+    // One dialog at a time. Once built it is kept (closing hides it) and
+    // opened again as a new one would open, from the store: building and
+    // deleting its 250 children took longer than a frame. A language switch
+    // since it was built builds it anew.
+    if (auto *kept = qobject_cast<Matrix *>(Matrix_Dialog.data());
+        kept && kept->builtInEnglish() == (con.Language_English != 0)) {
+        kept->reopen();
+        kept->show();
+        kept->raise();
+        kept->activateWindow();
+        return;
+    }
     delete Matrix_Dialog;
     auto *dialog = new Matrix(con);
     Matrix_Dialog = dialog;
@@ -324,14 +339,14 @@ void Tarnell::setConnectLook(int look)
     const QString name = QStringLiteral("BT_CONNECT");
     switch (look) {
     case LinkController::DisconnectedByUser:
-        ui->BT_CONNECT->setStyleSheet(
+        form::setSheet(ui->BT_CONNECT,
             form::imageButtonSheet(name, picture("Disconnect"), picture("ConnectNor"), picture("ConnectOn")));
         break;
     case LinkController::AfterError:
-        ui->BT_CONNECT->setStyleSheet(form::plainImageSheet(name, picture("Disconnect"), true));
+        form::setSheet(ui->BT_CONNECT, form::plainImageSheet(name, picture("Disconnect"), true));
         break;
     default:
-        ui->BT_CONNECT->setStyleSheet(form::plainImageSheet(name, picture("ConnectOn"), true));
+        form::setSheet(ui->BT_CONNECT, form::plainImageSheet(name, picture("ConnectOn"), true));
         break;
     }
 }

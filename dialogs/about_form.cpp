@@ -4,8 +4,9 @@ namespace kx {
 
 AboutForm::AboutForm(Console &console, QWidget *parent) : QDialog(parent), con(console), ui(new Ui::AboutForm)
 {
-    ui->setupUi(this);
+    // Frameless before the children exist: set later, it styles every child again.
     setWindowFlags(Qt::FramelessWindowHint);
+    ui->setupUi(this);
     const QString version = QStringLiteral(KESTRIX_VERSION);
     ui->label_4->setText(ui->label_4->text() + version);
     if (con.Language_English) {

@@ -16,14 +16,17 @@ using form::kCarPositionTable;
 
 CarMap::CarMap(Console &console, QWidget *parent) : QDialog(parent), con(console), ui(new Ui::CarMap)
 {
-    ui->setupUi(this);
+    // Flags and sheet before the children exist: either, set later, styles
+    // every child again.
     setWindowFlags(Qt::FramelessWindowHint);
+    if (con.Language_English)
+        setStyleSheet(QStringLiteral("#CarMap{background-image: url(:/PNG/CarMapNor_EN.png);}"));
+    ui->setupUi(this);
     if (con.Language_English) {
         ui->label_2->setText(QStringLiteral("   "));
         QPalette pal = palette();
         pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QStringLiteral(":/PNG/CarMapNor_EN.png"))));
         setPalette(pal);
-        setStyleSheet(QStringLiteral("#CarMap{background-image: url(:/PNG/CarMapNor_EN.png);}"));
     }
 
     unitMenu_ = new QMenu(this);

@@ -37,13 +37,15 @@ const Row kRowTable[GainForm::kRows] = {
 
 GainForm::GainForm(Console &console, QWidget *parent) : QDialog(parent), con(console), ui(new Ui::GainForm)
 {
-    ui->setupUi(this);
+    // Flags and sheet before the children exist: either, set later, styles
+    // every child again.
     setWindowFlags(Qt::FramelessWindowHint);
-    if (con.Language_English) {
-        ui->label_2->setText(QStringLiteral("sensitivity setting"));
+    if (con.Language_English)
         setStyleSheet(QStringLiteral("#GainForm{background-image: url(:/PNG/GainForm_En.png);"
                                      "border : 2px solid gray;}"));
-    }
+    ui->setupUi(this);
+    if (con.Language_English)
+        ui->label_2->setText(QStringLiteral("sensitivity setting"));
     repairStored();
 
     // The form gives the high-level sliders the volt range 57..80; they hold

@@ -8,8 +8,9 @@ namespace kx {
 LinkForm::LinkForm(Console &console, QWidget *parent) : QDialog(parent), con(console)
 {
     ui = new Ui::LinkForm;
-    ui->setupUi(this);
+    // Frameless before the children exist: set later, it styles every child again.
     setWindowFlags(Qt::FramelessWindowHint);
+    ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     if (con.Language_English)
         ui->retranslateUi(this, true);

@@ -61,7 +61,10 @@ void Ui_CarMap::setupUi(QDialog *CarMap)
     if (CarMap->objectName().isEmpty())
         CarMap->setObjectName(QStringLiteral("CarMap"));
     CarMap->resize(380, 380);
-    CarMap->setStyleSheet(QStringLiteral("#CarMap\n{\t\t\n\tbackground-image: url(:/PNG/CarMapNor.png);\n}"));
+    // The dialog may have its sheet already (the English background), given
+    // before its children exist.
+    if (CarMap->styleSheet().isEmpty())
+        CarMap->setStyleSheet(QStringLiteral("#CarMap\n{\t\t\n\tbackground-image: url(:/PNG/CarMapNor.png);\n}"));
 
     label = new QLabel(CarMap);
     label->setObjectName(QStringLiteral("label"));

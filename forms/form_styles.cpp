@@ -84,6 +84,11 @@ QString verticalSliderSheet(const QString &name, const QString &thumbNormal, con
            url(QStringLiteral("EqThumbNor.png")) + QStringLiteral(";margin-left: -4px;margin-right: -3px;}");
 }
 
+QString bandMarkerSheet()
+{
+    return QStringLiteral("QPushButton{border-image: url(:/PNG/Marker.png);background-color: transparent;}");
+}
+
 QString dropDownMenuSheet()
 {
     return QStringLiteral("QMenu{background-color: rgb(15,16,18);color: rgb(255,255,255);}"

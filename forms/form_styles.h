@@ -56,6 +56,9 @@ QString verticalSliderSheet(const QString &name, const QString &thumbNormal, con
                             const QString &handleBackground = QString(),
                             const QString &handleHoverBackground = QString());
 
+// A band marker on the response graph.
+QString bandMarkerSheet();
+
 // Pop-up menu attached to a menu button: dark background, white text,
 // selected item green.
 QString dropDownMenuSheet();

@@ -47,7 +47,10 @@ void Ui_GainForm::setupUi(QDialog *GainForm)
         GainForm->setObjectName(QStringLiteral("GainForm"));
     GainForm->resize(374, 360);
     GainForm->setFocusPolicy(Qt::NoFocus);
-    GainForm->setStyleSheet(QStringLiteral("#GainForm\n{\t\t\t\n\t\n\tbackground-image: url(:/PNG/GainForm.png);\n"
+    // The dialog may have its sheet already (the English background), given
+    // before its children exist.
+    if (GainForm->styleSheet().isEmpty())
+        GainForm->setStyleSheet(QStringLiteral("#GainForm\n{\t\t\t\n\t\n\tbackground-image: url(:/PNG/GainForm.png);\n"
                                            "\tborder : 2px solid gray;\n}"));
 
     label_2 = new QLabel(GainForm);

@@ -2,9 +2,12 @@
 
 #include "forms/form_styles.h"
 #include "forms/form_tables.h"
+#include "forms/look_book.h"
+#include "forms/main_looks.h"
 #include "link/protocol.h"
 
 #include <QFont>
+#include <type_traits>
 #include <QMetaObject>
 
 using namespace kx::form;
@@ -142,16 +145,51 @@ QString png(const char *stem, int n)
 
 enum class Step { Up, Down };
 
+// Stand-ins for the widgets while the form is only read for its looks.
+struct StandIns {
+    QLineEdit lineEdit;
+    QPushButton pushButton;
+    QSlider slider;
+    QLabel label;
+    QProgressBar progressBar;
+
+    template <class W> W *get()
+    {
+        if constexpr (std::is_same_v<W, QLineEdit>) return &lineEdit;
+        else if constexpr (std::is_same_v<W, QPushButton>) return &pushButton;
+        else if constexpr (std::is_same_v<W, QSlider>) return &slider;
+        else if constexpr (std::is_same_v<W, QLabel>) return &label;
+        else return &progressBar;
+    }
+};
+
 // Creates the widgets of one form on its window, one per call, in stacking
-// order, and stores each in its member.
+// order, and stores each in its member. Each widget's look is in the
+// window's book and the widget carries its number. Given stand-ins, it
+// creates nothing and only adds the looks to the book.
 class FormBuilder
 {
 public:
-    FormBuilder(Ui_Tarnell &ui, QWidget *window) : ui_(ui), window_(window) {}
+    FormBuilder(Ui_Tarnell &ui, QWidget *window, const LookBook &book)
+        : ui_(ui), window_(window), book_(book), reading_(nullptr), standIns_(nullptr)
+    {
+    }
+    FormBuilder(Ui_Tarnell &ui, LookBook &reading, StandIns &standIns)
+        : ui_(ui), window_(nullptr), book_(reading), reading_(&reading), standIns_(&standIns)
+    {
+    }
+
+    void look(QWidget *w, const QString &sheet)
+    {
+        if (reading_)
+            reading_->add(w->objectName(), sheet);
+        else
+            giveLook(w, book_, sheet);
+    }
 
     template <class W> W *make(const Named<W> &n, const QRect &geometry)
     {
-        W *w = new W(window_);
+        W *w = standIns_ ? standIns_->get<W>() : new W(window_);
         w->setObjectName(QLatin1String(n.name));
         w->setGeometry(geometry);
         ui_.*n.member = w;
@@ -163,7 +201,7 @@ public:
         QLineEdit *e = make(n, g);
         e->setFont(font);
         e->setLayoutDirection(Qt::LeftToRight);
-        e->setStyleSheet(sheet);
+        look(e, sheet);
         e->setAlignment(Qt::AlignCenter);
         return e;
     }
@@ -193,7 +231,7 @@ public:
         QPushButton *b = make(n, g);
         b->setFocusPolicy(Qt::NoFocus);
         if (icon.isValid()) b->setIconSize(icon);
-        b->setStyleSheet(sheet);
+        look(b, sheet);
         return b;
     }
 
@@ -240,7 +278,7 @@ public:
         b->setFont(font);
         b->setContextMenuPolicy(Qt::ActionsContextMenu);
         b->setAcceptDrops(true);
-        b->setStyleSheet(menuButtonSheet(QLatin1String(n.name), background, indicatorNormal, indicatorHover));
+        look(b, menuButtonSheet(QLatin1String(n.name), background, indicatorNormal, indicatorHover));
         return b;
     }
 
@@ -256,7 +294,7 @@ public:
     {
         QSlider *s = make(n, g);
         s->setFocusPolicy(Qt::NoFocus);
-        s->setStyleSheet(verticalSliderSheet(QLatin1String(n.name), thumbNormal, thumbHover, handleBackground,
+        look(s, verticalSliderSheet(QLatin1String(n.name), thumbNormal, thumbHover, handleBackground,
                                              handleHoverBackground));
         s->setMaximum(maximum);
         s->setPageStep(1);
@@ -268,15 +306,38 @@ public:
     QLabel *label(const Named<QLabel> &n, const QRect &g, const QString &declarations)
     {
         QLabel *l = make(n, g);
-        l->setStyleSheet(QStringLiteral("QLabel#") + QLatin1String(n.name) + QLatin1Char('{') + declarations +
-                         QLatin1Char('}'));
+        look(l, QStringLiteral("QLabel#") + QLatin1String(n.name) + QLatin1Char('{') + declarations +
+                    QLatin1Char('}'));
         return l;
     }
 
 private:
     Ui_Tarnell &ui_;
     QWidget *window_;
+    const LookBook &book_;
+    LookBook *reading_;
+    StandIns *standIns_;
 };
+
+void buildForm(FormBuilder &f);
+
+// Every look of the main window's widgets, for every main window of the
+// process: read once from the form (with stand-ins) and the run-time looks,
+// before the first window's children exist.
+const LookBook &mainWindowBook()
+{
+    static const LookBook book = [] {
+        LookBook b;
+        b.add(QStringLiteral("Tarnell"), mainWindowSheet(false));
+        Ui_Tarnell ui;
+        StandIns standIns;
+        FormBuilder reader(ui, b, standIns);
+        buildForm(reader);
+        addRunTimeLooks(b);
+        return b;
+    }();
+    return book;
+}
 
 } // namespace
 
@@ -284,13 +345,27 @@ void Ui_Tarnell::setupUi(QWidget *Tarnell)
 {
     if (Tarnell->objectName().isEmpty()) Tarnell->setObjectName(QStringLiteral("Tarnell"));
     Tarnell->resize(1260, 700);
-    Tarnell->setStyleSheet(QStringLiteral("#Tarnell{background-image: url(:/PNG/MainBackGround.png);}"));
 
-    // Every widget is a direct child of the window; creation order is stacking
-    // order. Three places depend on it: the grey panel `label` covers the shelf
-    // fields, the EQ command buttons lie on `label`, and the lock overlay comes
-    // last, above everything.
-    FormBuilder f(*this, Tarnell);
+    // One sheet for the window and all its children, with every look they
+    // take at run time, set before any child exists.
+    const LookBook &book = mainWindowBook();
+    carryBook(Tarnell, book, mainWindowSheet(false));
+    FormBuilder f(*this, Tarnell, book);
+    buildForm(f);
+
+    retranslateUi(Tarnell);
+    QMetaObject::connectSlotsByName(Tarnell);
+}
+
+namespace
+{
+
+// Every widget is a direct child of the window; creation order is stacking
+// order. Three places depend on it: the grey panel `label` covers the shelf
+// fields, the EQ command buttons lie on `label`, and the lock overlay comes
+// last, above everything.
+void buildForm(FormBuilder &f)
+{
 
     // Top bar and window buttons.
     QFont titleFont = arial(13);
@@ -313,7 +388,7 @@ void Ui_Tarnell::setupUi(QWidget *Tarnell)
     connect->setAutoRepeat(false);
     connect->setAutoExclusive(false);
     QProgressBar *tick = f.make<QProgressBar>(KX_M(TickBar), {770, 20, 250, 10});
-    tick->setStyleSheet(QStringLiteral("QProgressBar#TickBar{border: 2px solid grey;border-radius: 5px;"
+    f.look(tick, QStringLiteral("QProgressBar#TickBar{border: 2px solid grey;border-radius: 5px;"
                                        "background-color: rgb(217, 217, 217);}"
                                        "QProgressBar#TickBar::chunk{background-color: rgb(136,136,136);"
                                        "width: 20px;}"));
@@ -452,9 +527,9 @@ void Ui_Tarnell::setupUi(QWidget *Tarnell)
     password->setMaxLength(6);
     password->setEchoMode(QLineEdit::Password);
 
-    retranslateUi(Tarnell);
-    QMetaObject::connectSlotsByName(Tarnell);
 }
+
+} // namespace
 
 void Ui_Tarnell::retranslateUi(QWidget *Tarnell)
 {

@@ -8,7 +8,6 @@ namespace kx {
 
 DragPushButton::DragPushButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
-    setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/PNG/Marker.png);background-color: transparent;}"));
     setFocusPolicy(Qt::ClickFocus);
 }
 

@@ -28,6 +28,8 @@ public:
     // A crossover marker rides at this top while it is dragged.
     static constexpr int kCrossoverDragTop = 168;
 
+    // Its look (form::bandMarkerSheet() for a band marker) is given by the
+    // graph once the marker has its name, from the window's sheet.
     DragPushButton(const QString &text, QWidget *parent);
 
     // The left edge's drag limits (kLeftMin..kLeftMax unless set).

@@ -3,6 +3,7 @@
 #include "graph/graph_picture.h"
 
 #include "forms/form_styles.h"
+#include "forms/look_book.h"
 #include "model/captions.h"
 #include "model/encodings.h"
 #include "strip/crossover_path.h"
@@ -35,17 +36,18 @@ GraphView::GraphView(Console &console, MainForm &mainForm, QObject *parent)
     for (int b = 0; b < kBands; ++b) {
         auto *m = new DragPushButton(QString(), w);
         m->setObjectName(QStringLiteral("BT_Mark_%1").arg(b + 1));
+        form::setSheet(m, form::bandMarkerSheet());
         m->resize(kBandMarkerSize, kBandMarkerSize);
         marks_[size_t(b)] = m;
     }
     HPF_Marker = new DragPushButton(QString(), w);
     HPF_Marker->setObjectName(QStringLiteral("BT_Mark_HPF"));
     HPF_Marker->setGeometry(300, 172, CrossoverMarks::Marker_Size, CrossoverMarks::Marker_Size);
-    HPF_Marker->setStyleSheet(crossoverSheet("H_Nor.png"));
+    form::setSheet(HPF_Marker, crossoverSheet("H_Nor.png"));
     LPF_Marker = new DragPushButton(QString(), w);
     LPF_Marker->setObjectName(QStringLiteral("BT_Mark_LPF"));
     LPF_Marker->setGeometry(1000, 172, CrossoverMarks::Marker_Size, CrossoverMarks::Marker_Size);
-    LPF_Marker->setStyleSheet(crossoverSheet("L_Nor.png") +
+    form::setSheet(LPF_Marker, crossoverSheet("L_Nor.png") +
                               QStringLiteral(" DragPushButton#BT_Mark_LPF:pressed{border-image: url(:/PNG/L_On.png);}"));
     for (DragPushButton *m : {HPF_Marker, LPF_Marker})
         m->setFixedHeightDrag(true);
@@ -238,7 +240,7 @@ int GraphView::markerIndex(QObject *o) const
 void GraphView::setCrossoverLook(bool high, bool on)
 {
     DragPushButton *m = high ? HPF_Marker : LPF_Marker;
-    m->setStyleSheet(crossoverSheet(high ? (on ? "H_On.png" : "H_Nor.png") : (on ? "L_On.png" : "L_Nor.png")));
+    form::setSheet(m, crossoverSheet(high ? (on ? "H_On.png" : "H_Nor.png") : (on ? "L_On.png" : "L_Nor.png")));
 }
 
 void GraphView::pressMarker(int idx, QMouseEvent *event)
@@ -350,7 +352,7 @@ void GraphView::recomputeGroup(int c)
 void GraphView::showDisplayLook()
 {
     const bool en = con.Language_English != 0;
-    form.ui.BT_DISPLAY->setStyleSheet(form::imageButtonSheet(
+    form::setSheet(form.ui.BT_DISPLAY, form::imageButtonSheet(
         QStringLiteral("BT_DISPLAY"), form::picture(Show_Group ? "AuxDispOn" : "AuxDispNor", en),
         form::picture("AuxDispEnter", en), form::picture("AuxDispOn", en)));
 }

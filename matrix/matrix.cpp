@@ -8,7 +8,12 @@
 #include "model/typed_value.h"
 
 #include <QKeyEvent>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -44,17 +49,13 @@ Matrix::Matrix(Console &console, QWidget *parent) : QDialog(parent), con(console
     connectWidgets();
 
     const bool english = con.Language_English != 0;
-    showGains(true);
-
-    Menu_LanguageSet();
-    setMatrixSource(shownSourceOf(con.store.Param_Image.Source()));
-    Matrix_Bg_Change(Matrix_Source);
-    Display_Invert();
-    showMixVolumeText();
-    showMixStepText();
-    showPage(true);
-    showMixVolumeAndStep(true);
-
+    builtEnglish = english;
+    for (QSlider *slider : findChildren<QSlider *>())
+        formSliders.emplace_back(slider, slider->value());
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        formTexts.emplace_back(field, field->text());
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        formChecks.emplace_back(box, box->isChecked());
     if (english) {
         for (int s = 0; s < kMatrixSources; ++s)
             ui.BT_INPUT[size_t(s)]->setStyleSheet(imageButtonSheet(
@@ -67,12 +68,52 @@ Matrix::Matrix(Console &console, QWidget *parent) : QDialog(parent), con(console
             name->setFont(f);
         }
     }
+    showOnOpening();
+}
+
+void Matrix::showOnOpening()
+{
+    showGains(true);
+
+    Menu_LanguageSet();
+    setMatrixSource(shownSourceOf(con.store.Param_Image.Source()));
+    Matrix_Bg_Change(Matrix_Source);
+    Display_Invert();
+    showMixVolumeText();
+    showMixStepText();
+    showPage(true);
+    showMixVolumeAndStep(true);
     Display_Source();
 
     Channel_Name_Check();
     Channel_Display();
     con.xfer.Source_Refresh_Pending = 0;
+    if (sourceTimer)
+        killTimer(sourceTimer);
     sourceTimer = startTimer(kOneSecond, Qt::CoarseTimer);
+}
+
+void Matrix::reopen()
+{
+    // A new dialog has no focus child until it is shown: then the first one
+    // takes focus as by Tab (a field selects its text).
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    for (const auto &[slider, value] : formSliders) {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(value);
+    }
+    // A field whose text is wider than it keeps the scroll of its last
+    // paint; painted once empty it starts unscrolled, as a new field does.
+    QPixmap scratch(1, 1);
+    for (const auto &[field, text] : formTexts) {
+        field->setText(QString());
+        field->render(&scratch, QPoint(), QRegion(0, 0, 1, 1));
+        field->setText(text);
+    }
+    for (const auto &[box, checked] : formChecks)
+        box->setChecked(checked);
+    showOnOpening();
 }
 
 Matrix::~Matrix() = default;

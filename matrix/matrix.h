@@ -20,6 +20,8 @@
 #include <QPoint>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -48,6 +50,12 @@ public:
     // Shows everything again from the store and sends nothing: after a
     // read-back or a file load rewrote the image under the open dialog.
     void refreshFromStore();
+    // Opens the dialog again as a new one would open: every field, slider and
+    // check box back where the form put it, then the same steps as the
+    // constructor (sliders that move store and send), the same timer phase.
+    // For a dialog built in the current language (builtInEnglish()).
+    void reopen();
+    bool builtInEnglish() const { return builtEnglish; }
 
 signals:
     // 255: the active source changed. 0..9: the role of that channel changed.
@@ -86,6 +94,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // What the constructor does once the form exists, also run by reopen().
+    void showOnOpening();
     void buildRoleMenus();
     void connectWidgets();
     // The stored source when it names a page (0..4), else page 0.
@@ -117,6 +127,11 @@ private:
     uint16_t Matrix_Row_Base = 0;
     uint8_t Mix_Point_Enabled[form::kMatrixRows][form::kMatrixOutputs] = {};
     int sourceTimer = 0;
+    bool builtEnglish = false;
+    // The form's own values, put back by reopen().
+    std::vector<std::pair<QSlider *, int>> formSliders;
+    std::vector<std::pair<QLineEdit *, QString>> formTexts;
+    std::vector<std::pair<QCheckBox *, bool>> formChecks;
     kx::FrameDrag drag;
 
     std::array<QMenu *, form::kMatrixOutputs> roleMenus{};

@@ -1,6 +1,7 @@
 #include "matrix/source_buttons.h"
 
 #include "forms/form_styles.h"
+#include "forms/look_book.h"
 
 using namespace kx;
 
@@ -34,7 +35,7 @@ void SourceButtons::giveNormalLook(bool allFive)
     for (int k = 0; k < (allFive ? kSources : 2); ++k) {
         QPushButton *b = button(k);
         const QString base = QString::fromLatin1(kSourceButtons[k].base);
-        b->setStyleSheet(form::imageButtonSheet(b->objectName(), form::picture(base + "Nor", con.Language_English),
+        form::setSheet(b, form::imageButtonSheet(b->objectName(), form::picture(base + "Nor", con.Language_English),
                                                 form::picture(base + "Enter", con.Language_English),
                                                 form::picture(base + "On", con.Language_English)));
     }

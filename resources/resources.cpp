@@ -1,6 +1,8 @@
 #include "resources/resources.h"
 
+#include <QFileInfo>
 #include <QFont>
+#include <QPixmapCache>
 #include <QGuiApplication>
 #include <QFontDatabase>
 #include <QStringList>
@@ -10,6 +12,17 @@
 void kxInitResources()
 {
     Q_INIT_RESOURCE(kestrix_art);
+    // A style sheet's picture is looked up in the pixmap cache by a key that
+    // holds the file's time stamp in local time; each conversion to local
+    // time re-reads the zone file (/etc/localtime) when TZ is unset, a few
+    // microseconds per picture and widget. Naming that same file in TZ keeps
+    // the zone and lets the C library read it once.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+    // The backgrounds alone (the window's, the sources dialog's five pages,
+    // the car plan) pass the pixmap cache's 10 MB, so an opened dialog would
+    // decode its pictures again each time.
+    QPixmapCache::setCacheLimit(64 * 1024);
 }
 
 void kxRegisterFonts()

@@ -4,7 +4,9 @@
 
 // Registers the bundle with the resource system. Safe before the application
 // object exists; call it first thing in main() so that ":/qt/etc/qt.conf" is
-// in place when the platform plugin reads its arguments.
+// in place when the platform plugin reads its arguments. Where TZ is unset it
+// names the system's zone file in it, so local time (asked at every picture
+// load of a style sheet) is read once, not at each load.
 void kxInitResources();
 
 // Maps the families the forms name ("微软雅黑", "微软雅黑 Light", "Arial",

@@ -22,8 +22,9 @@ bool beginsWithLetter(const QString &name)
 
 SenceManage::SenceManage(Console &console, QWidget *parent) : QDialog(parent), con(console), ui(new Ui::SenceManage)
 {
-    ui->setupUi(this);
+    // Frameless before the children exist: set later, it styles every child again.
     setWindowFlags(Qt::FramelessWindowHint);
+    ui->setupUi(this);
 
     const bool english = con.Language_English != 0;
     if (english) {

@@ -1,6 +1,7 @@
 #include "strip/channel_select.h"
 
 #include "forms/form_styles.h"
+#include "forms/look_book.h"
 #include "graph/graph_view.h"
 #include "model/captions.h"
 #include "model/encodings.h"
@@ -67,8 +68,7 @@ void ChannelSelect::select(int ch)
         // Restyling re-polishes a button: only the two that change.
         QPushButton *button = form.tables.BT_CH_Table[size_t(k)];
         const QString &sheet = k == ch ? BT_CH_Style_On()[size_t(k)] : BT_CH_Style_Nor()[size_t(k)];
-        if (button->styleSheet() != sheet)
-            button->setStyleSheet(sheet);
+        form::setSheet(button, sheet);
     }
     emit linkDisplayWanted();
     // The bypass button shows the selected channel's EQ state.

@@ -1,6 +1,7 @@
 #include "strip/eq_editor.h"
 
 #include "forms/form_styles.h"
+#include "forms/look_book.h"
 #include "graph/graph_view.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
@@ -15,14 +16,6 @@
 
 using namespace kx;
 
-namespace {
-// Restyling re-polishes the widget: only when the sheet changes.
-void setSheet(QWidget *w, const QString &sheet)
-{
-    if (w->styleSheet() != sheet)
-        w->setStyleSheet(sheet);
-}
-} // namespace
 
 EqEditor::EqEditor(Console &console, MainForm &mainForm, QObject *parent)
     : QObject(parent), con(console), form(mainForm), ledNor_(QStringLiteral(":/PNG/LedNor.png")),
@@ -283,7 +276,7 @@ void EqEditor::applyEqMode(bool peq)
     const QString colour = peq ? QStringLiteral("rgb(255, 255, 255)") : QStringLiteral("rgb(128, 128, 128)");
     for (const auto *family : {&form.tables.Edit_EQ_Freq_Table, &form.tables.Edit_EQ_Q_Table})
         for (QLineEdit *f : *family) {
-            f->setStyleSheet(form::transparentFieldSheet(f->objectName(), colour));
+            form::setSheet(f, form::transparentFieldSheet(f->objectName(), colour));
             f->setEnabled(peq);
         }
     const bool en = con.Language_English != 0;
@@ -301,7 +294,7 @@ void EqEditor::showBypass()
 {
     const bool en = con.Language_English != 0;
     const bool inCircuit = con.store.Param_Image.EQ_Enable(channel()) != 0;
-    setSheet(form.ui.BT_EQ_BYPASS, form::imageButtonSheet(
+    form::setSheet(form.ui.BT_EQ_BYPASS, form::imageButtonSheet(
         QStringLiteral("BT_EQ_BYPASS"), form::picture(inCircuit ? "EqBypassNor" : "EqBypassOn", en),
         form::picture("EqBypassEnter", en), form::picture("EqBypassOn", en)));
 }

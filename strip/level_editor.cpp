@@ -1,6 +1,7 @@
 #include "strip/level_editor.h"
 
 #include "forms/form_styles.h"
+#include "forms/look_book.h"
 #include "model/encodings.h"
 
 #include <QLineEdit>
@@ -257,7 +258,7 @@ void LevelEditor::groupClicked(int c, int group)
 {
     uint8_t &lit = con.store.Sync_Groups[c][group];
     lit = lit ? 0 : 1;
-    form.tables.BT_Sync_Table[size_t(c)][size_t(group)]->setStyleSheet(
+    form::setSheet(form.tables.BT_Sync_Table[size_t(c)][size_t(group)],
         borderImage(lit ? kGroupOn[group] : kGroupOff[group]));
 }
 
@@ -268,7 +269,7 @@ void LevelEditor::soloClicked(int c)
 {
     Store &s = con.store;
     s.Solo_State[c] = s.Solo_State[c] ? 0 : 1;
-    form.tables.BT_SOLO_Table[size_t(c)]->setStyleSheet(borderImage(s.Solo_State[c] ? "S_On.png" : "S_Nor.png"));
+    form::setSheet(form.tables.BT_SOLO_Table[size_t(c)], borderImage(s.Solo_State[c] ? "S_On.png" : "S_Nor.png"));
     const bool anySolo = std::any_of(std::begin(s.Solo_State), std::end(s.Solo_State), [](uint8_t v) { return v; });
     for (int i = 0; i < kChannels; ++i) {
         s.Param_Image.CH_Mute(i) = anySolo && !s.Solo_State[i] ? 1 : 0;
@@ -283,7 +284,7 @@ void LevelEditor::Phase_Buttons_Refresh()
     for (int c = 0; c < kChannels; ++c) {
         QPushButton *b = form.tables.BT_Phase_Table[size_t(c)];
         const bool inverted = con.store.Param_Image.CH_Phase(c) != 0;
-        b->setStyleSheet(form::imageButtonSheet(b->objectName(),
+        form::setSheet(b, form::imageButtonSheet(b->objectName(),
                                                 form::picture(inverted ? "CHPhaseInv" : "CHPhaseNonInv", english),
                                                 form::picture("CHPhaseNonInvEnter", english),
                                                 form::picture("CHPhaseInv", english)));
@@ -295,7 +296,7 @@ void LevelEditor::Mute_Buttons_Refresh()
     for (int c = 0; c < kChannels; ++c) {
         QPushButton *b = form.tables.BT_Mute_Table[size_t(c)];
         const bool muted = con.store.Param_Image.CH_Mute(c) != 0;
-        b->setStyleSheet(form::imageButtonSheet(b->objectName(),
+        form::setSheet(b, form::imageButtonSheet(b->objectName(),
                                                 muted ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
                                                 QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
     }
@@ -334,7 +335,7 @@ void LevelEditor::on_BT_MainMute_clicked()
 
 void LevelEditor::showMasterMute(bool on)
 {
-    form.ui.BT_MainMute->setStyleSheet(form::imageButtonSheet(
+    form::setSheet(form.ui.BT_MainMute, form::imageButtonSheet(
         QStringLiteral("BT_MainMute"), on ? QStringLiteral("CHMuteOn.png") : QStringLiteral("CHMuteNor.png"),
         QStringLiteral("CHMuteEnter.png"), QStringLiteral("CHMuteOn.png")));
 }

@@ -2,6 +2,7 @@
 
 #include "dialogs/link_form.h"
 #include "forms/form_styles.h"
+#include "forms/look_book.h"
 #include "strip/crossover_path.h"
 
 #include <QPushButton>
@@ -113,7 +114,7 @@ void LrLink::BT_Link_Display()
     for (int j = 0; j < kChannels; ++j)
         linked = linked || s.Link_Table[s.Current_Channel][j] != 0;
     const bool english = con.Language_English != 0;
-    form.ui.BT_LINK->setStyleSheet(form::imageButtonSheet(
+    form::setSheet(form.ui.BT_LINK, form::imageButtonSheet(
         QStringLiteral("BT_LINK"), form::picture(linked ? "UniAdjLROn" : "UniAdjLRNor", english),
         form::picture("UniAdjLREnter", english), form::picture("UniAdjLROn", english)));
 }

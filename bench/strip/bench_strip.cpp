@@ -4,8 +4,8 @@
 //    the repaint it causes, forced): 25 % of a 120 Hz frame (2.08 ms);
 //  - a channel selection with its repaint: 25 % of a 60 Hz frame (4.2 ms);
 //  - a typed EQ edit from Return to its frame written, without the paint:
-//    5 % of the frame's wire time (15 bytes at 115200 baud, 1.30 ms);
-//  - start-up to the first shown window: 2 x a bare window of the same size.
+//    5 % of the frame's wire time (15 bytes at 115200 baud, 1.30 ms).
+// (Start-up is measured in bench/startup.)
 // Frames go to a null serial device that notes when the last one arrived.
 #include "app/tarnell.h"
 #include "bench/support/widget_bench_main.h"
@@ -152,43 +152,6 @@ void BM_TypedEqEdit(benchmark::State &state)
     state.counters["ratio_to_limit"] = totalNs / double(state.iterations()) / kTypedLimitNs;
 }
 BENCHMARK(BM_TypedEqEdit)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// Construct and show, then run the first paint; bare window first in each
-// round, so neither pays the process's one-time set-up alone.
-template <class MakeWindow> double firstShownNs(MakeWindow make, double *constructNs = nullptr)
-{
-    QElapsedTimer t;
-    t.start();
-    auto w = make();
-    if (constructNs)
-        *constructNs += double(t.nsecsElapsed());
-    w->show();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QCoreApplication::processEvents();
-    return double(t.nsecsElapsed());
-}
-
-void BM_StartUp(benchmark::State &state)
-{
-    NoMessages quiet;
-    double bareNs = 0, consoleNs = 0, constructNs = 0;
-    for (auto _ : state) {
-        bareNs += firstShownNs([] {
-            auto w = std::make_unique<QWidget>();
-            w->resize(1260, 700);
-            w->setWindowFlags(Qt::FramelessWindowHint);
-            return w;
-        });
-        kx::Console con;
-        con.ui = &quiet;
-        consoleNs += firstShownNs([&] { return std::make_unique<Tarnell>(con); }, &constructNs);
-    }
-    state.counters["bare_ms"] = bareNs / double(state.iterations()) / 1e6;
-    state.counters["console_ms"] = consoleNs / double(state.iterations()) / 1e6;
-    state.counters["construct_ms"] = constructNs / double(state.iterations()) / 1e6;
-    state.counters["ratio_to_limit"] = consoleNs / bareNs / 2.0;
-}
-BENCHMARK(BM_StartUp)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The interface language: both switches through the Option menu, the language
 // file's exact bytes, what the window shows afterwards, the connect button by
 // the link state, the source-error notice, and where the file is kept.
+#include "forms/look_book.h"
 #include "app/language.h"
 #include "app/language_file.h"
 #include "app/option_menu.h"
@@ -91,14 +92,14 @@ void tst_Language::switchBothWays()
 
     // Pictures of the new language.
     const QString en = english ? QStringLiteral("_EN") : QString();
-    QVERIFY(r.window->styleSheet().contains("MainBackGround" + en + ".png"));
-    QVERIFY(ui.BT_OPTION->styleSheet().contains("MenuOptiNor" + en + ".png"));
-    QVERIFY(ui.BT_OPTION->styleSheet().contains(QStringLiteral("menu-indicator")));
-    QVERIFY(ui.BT_SENCE->styleSheet().contains("MenuSceneOn" + en + ".png"));
-    QVERIFY(ui.BT_CAR_MAP->styleSheet().contains("AllocMapNor" + en + ".png"));
-    QVERIFY(ui.BT_GEQ->styleSheet().contains("EqGrapNor" + en + ".png"));
-    QVERIFY(ui.BT_CONNECT->styleSheet().contains("Disconnect" + en + ".png"));
-    QVERIFY(ui.BT_INPUT_HI->styleSheet().contains("HlNor" + en + ".png"));
+    QVERIFY(kx::form::sheetOf(r.window.get()).contains("MainBackGround" + en + ".png"));
+    QVERIFY(kx::form::sheetOf(ui.BT_OPTION).contains("MenuOptiNor" + en + ".png"));
+    QVERIFY(kx::form::sheetOf(ui.BT_OPTION).contains(QStringLiteral("menu-indicator")));
+    QVERIFY(kx::form::sheetOf(ui.BT_SENCE).contains("MenuSceneOn" + en + ".png"));
+    QVERIFY(kx::form::sheetOf(ui.BT_CAR_MAP).contains("AllocMapNor" + en + ".png"));
+    QVERIFY(kx::form::sheetOf(ui.BT_GEQ).contains("EqGrapNor" + en + ".png"));
+    QVERIFY(kx::form::sheetOf(ui.BT_CONNECT).contains("Disconnect" + en + ".png"));
+    QVERIFY(kx::form::sheetOf(ui.BT_INPUT_HI).contains("HlNor" + en + ".png"));
     QCOMPARE(ui.BT_HPF_TYPE->font().pointSize(), english ? 9 : 10);
     QCOMPARE(ui.BT_CH_NAME_4->font().pointSize(), 10);
     // The source button of BT carries its On icon, the others none.
@@ -132,11 +133,11 @@ void tst_Language::connectButtonFollowsLinkState()
     MachineRig r;
     QVERIFY(r.connectAndSync());
     r.window->optionMenu().item(5)->trigger();
-    QVERIFY(r.ui().BT_CONNECT->styleSheet().contains(QStringLiteral("ConnectOn_EN.png")));
-    QVERIFY(!r.ui().BT_CONNECT->styleSheet().contains(QStringLiteral("Disconnect")));
+    QVERIFY(kx::form::sheetOf(r.ui().BT_CONNECT).contains(QStringLiteral("ConnectOn_EN.png")));
+    QVERIFY(!kx::form::sheetOf(r.ui().BT_CONNECT).contains(QStringLiteral("Disconnect")));
     r.con.session.Link_State = 0;
     r.window->optionMenu().item(4)->trigger();
-    QVERIFY(r.ui().BT_CONNECT->styleSheet().contains(QStringLiteral("Disconnect.png")));
+    QVERIFY(kx::form::sheetOf(r.ui().BT_CONNECT).contains(QStringLiteral("Disconnect.png")));
     r.checkNoUnexpectedMessages();
 }
 

@@ -2,6 +2,7 @@
 // default role pairs with the exact frames, the dialog's radio buttons, the
 // copies that follow by link mode, unlinking one partner per click, and the
 // machine left equal to the store after a sync.
+#include "forms/look_book.h"
 #include "dialogs/link_form.h"
 #include "resources/resources.h"
 #include "strip/crossover_editor.h"
@@ -189,7 +190,7 @@ void tst_LinkForm::syncDefaultPairs()
         QCOMPARE(m.EQ_Q(receiver, b), img().EQ_Q(receiver, b));
     }
     QVERIFY(QTest::qWaitFor([&] { return !rig->window->lrLinks().dialog(); }, 2000));
-    QVERIFY(rig->ui().BT_LINK->styleSheet().startsWith(
+    QVERIFY(kx::form::sheetOf(rig->ui().BT_LINK).startsWith(
         QStringLiteral("QPushButton#BT_LINK{border-image: url(:/PNG/UniAdjLROn.png);")));
 }
 
@@ -254,7 +255,7 @@ void tst_LinkForm::twoPartnersNeedTwoUnlinkClicks()
     QCOMPARE(int(store().Link_Table[7][8]), 0);
 
     rig->window->selectChannel(6);
-    QVERIFY(rig->ui().BT_LINK->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLROn.png);")));
+    QVERIFY(kx::form::sheetOf(rig->ui().BT_LINK).contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLROn.png);")));
     rig->ui().BT_LINK->click();
     QCOMPARE(int(store().Link_Table[6][7]), 0);
     QCOMPARE(int(store().Link_Table[7][6]), 0);
@@ -264,7 +265,7 @@ void tst_LinkForm::twoPartnersNeedTwoUnlinkClicks()
     QVERIFY(QTest::qWaitFor([&] { return !rig->window->lrLinks().dialog(); }, 2000));
     rig->ui().BT_LINK->click();
     QCOMPARE(int(store().Link_Table[6][8]), 0);
-    QVERIFY(rig->ui().BT_LINK->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLRNor.png);")));
+    QVERIFY(kx::form::sheetOf(rig->ui().BT_LINK).contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLRNor.png);")));
     // Now unlinked, the click opens the dialog again.
     rig->ui().BT_LINK->click();
     QVERIFY(rig->window->lrLinks().dialog());

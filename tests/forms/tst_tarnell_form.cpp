@@ -2,6 +2,7 @@
 // geometry and settings against the layout tables of the window, the three
 // stacking points, the focus rules and the widget tables. Expected values are
 // typed here from the layout document, not taken from the form's own tables.
+#include "forms/look_book.h"
 #include "forms/tarnell_form.h"
 #include "forms/widget_tables.h"
 
@@ -159,6 +160,7 @@ private slots:
     void initTestCase();
 
     void windowAndChildCounts();
+    void oneSheetCarriesEveryLook();
     void keepsAWindowNameGivenBefore();
     void namesAreUnique();
     void families_data();
@@ -207,9 +209,9 @@ void tst_TarnellForm::windowAndChildCounts()
 {
     QCOMPARE(host_->objectName(), QStringLiteral("Tarnell"));
     QCOMPARE(host_->size(), QSize(1260, 700));
-    QCOMPARE(host_->styleSheet().count(QLatin1Char('{')), 1);
-    QVERIFY(host_->styleSheet().startsWith(QStringLiteral("#Tarnell{")));
-    QVERIFY(host_->styleSheet().contains(QStringLiteral("url(:/PNG/MainBackGround.png)")));
+    QCOMPARE(kx::form::sheetOf(host_.get()).count(QLatin1Char('{')), 1);
+    QVERIFY(kx::form::sheetOf(host_.get()).startsWith(QStringLiteral("#Tarnell{")));
+    QVERIFY(kx::form::sheetOf(host_.get()).contains(QStringLiteral("url(:/PNG/MainBackGround.png)")));
 
     QMap<QString, int> perClass;
     for (QObject *o : host_->children())
@@ -231,6 +233,25 @@ void tst_TarnellForm::keepsAWindowNameGivenBefore()
     ui.setupUi(&window);
     QCOMPARE(window.objectName(), QStringLiteral("MainConsole"));
     QCOMPARE(window.size(), QSize(1260, 700));
+}
+
+// The window alone carries a sheet; every child has a look of its book, and
+// each look's rules are in that sheet.
+void tst_TarnellForm::oneSheetCarriesEveryLook()
+{
+    const kx::form::LookBook *book = kx::form::bookOf(host_.get());
+    QVERIFY(book);
+    QCOMPARE(host_->styleSheet(), book->styleSheet());
+    QSet<int> looks;
+    for (QObject *o : host_->children()) {
+        auto *w = static_cast<QWidget *>(o);
+        QVERIFY2(w->styleSheet().isEmpty(), qPrintable(w->objectName()));
+        const int look = w->property(kx::form::kLookProperty).toInt();
+        QVERIFY2(look >= 0, qPrintable(w->objectName()));
+        QVERIFY(host_->styleSheet().contains(QStringLiteral("[kxLook=\"%1\"]").arg(look)));
+        looks.insert(look);
+    }
+    QCOMPARE(looks.size(), 367);
 }
 
 void tst_TarnellForm::namesAreUnique()
@@ -661,7 +682,7 @@ void tst_TarnellForm::imageStates()
     const QString name = QString::fromLatin1(QTest::currentDataTag());
     QWidget *w = child(name);
     QVERIFY(w);
-    const QString sheet = w->styleSheet();
+    const QString sheet = kx::form::sheetOf(w);
     QCOMPARE(stateImage(sheet, name, QString()), normal);
     QCOMPARE(stateImage(sheet, name, QStringLiteral(":hover")), hover);
     QCOMPARE(stateImage(sheet, name, QStringLiteral(":pressed")), pressed);
@@ -677,7 +698,7 @@ void tst_TarnellForm::sheetsNameOnlyTheirOwnWidget()
         QStringLiteral("(QLineEdit|QPushButton|QSlider|QLabel|QProgressBar)#(\\w+)"));
     for (QObject *o : host_->children()) {
         auto *w = static_cast<QWidget *>(o);
-        const QString sheet = w->styleSheet();
+        const QString sheet = kx::form::sheetOf(w);
         QVERIFY2(!sheet.isEmpty(), qPrintable(w->objectName()));
         if (bare.contains(w->objectName())) {
             QVERIFY2(!sheet.contains(QLatin1Char('{')), qPrintable(w->objectName()));
@@ -779,9 +800,9 @@ void tst_TarnellForm::sheetContents()
     QWidget *w = child(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(w);
     for (const QString &f : fragments)
-        QVERIFY2(w->styleSheet().contains(f), qPrintable(f));
+        QVERIFY2(kx::form::sheetOf(w).contains(f), qPrintable(f));
     for (const QString &f : absent)
-        QVERIFY2(!w->styleSheet().contains(f), qPrintable(f));
+        QVERIFY2(!kx::form::sheetOf(w).contains(f), qPrintable(f));
 }
 
 // A misspelt picture name would draw nothing; every url must be a catalogued picture.
@@ -793,9 +814,9 @@ void tst_TarnellForm::sheetImagesAreCatalogued()
     QCOMPARE(catalogue.size(), 206);
     const QRegularExpression url(QStringLiteral("url\\(([^)]*)\\)"));
     int urls = 0;
-    QStringList sheets{host_->styleSheet()};
+    QStringList sheets{kx::form::sheetOf(host_.get())};
     for (QObject *o : host_->children())
-        sheets << static_cast<QWidget *>(o)->styleSheet();
+        sheets << kx::form::sheetOf(static_cast<QWidget *>(o));
     for (const QString &sheet : sheets) {
         for (auto it = url.globalMatch(sheet); it.hasNext();) {
             const QString path = it.next().captured(1);

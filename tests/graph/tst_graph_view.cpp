@@ -1,6 +1,7 @@
 // The response graph against the simulated machine: band and crossover
 // marker drags delivered as left-button mouse events, the group overlay, the
 // position classes and the painted curve.
+#include "forms/look_book.h"
 #include "graph/graph_view.h"
 #include "strip/eq_editor.h"
 #include "tests/strip/strip_rig.h"
@@ -175,7 +176,7 @@ void tst_GraphView::crossoverDrag()
     drag(m, delta, 8, false);
     QCOMPARE(m->y(), DragPushButton::kCrossoverDragTop);
     QCOMPARE(int(high ? graph().HPF_Drag : graph().LPF_Drag), 1);
-    QVERIFY(m->styleSheet().contains(high ? QStringLiteral("H_On.png") : QStringLiteral("L_On.png")));
+    QVERIFY(kx::form::sheetOf(m).contains(high ? QStringLiteral("H_On.png") : QStringLiteral("L_On.png")));
     release(m, kGrip);
     QCOMPARE(int(graph().HPF_Drag) + int(graph().LPF_Drag), 0);
     const ParamImage &img = rig->img();
@@ -380,7 +381,7 @@ void tst_GraphView::groupOverlayKeepsCurrentCorners()
     const QLine line = graph().HPF_Line;
     QTest::mouseClick(display, Qt::LeftButton);
     QCOMPARE(int(graph().Show_Group), 1);
-    QVERIFY(display->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/AuxDispOn.png)")));
+    QVERIFY(kx::form::sheetOf(display).contains(QStringLiteral("{border-image: url(:/PNG/AuxDispOn.png)")));
     QCOMPARE(graph().hpfMarker()->geometry(), hpf);
     QCOMPARE(graph().HPF_Line, line);
     // The group's curves were computed: channel 2's shows its band.
@@ -395,7 +396,7 @@ void tst_GraphView::groupOverlayKeepsCurrentCorners()
     QCOMPARE(graph().hpfMarker()->geometry(), hpf);
     QTest::mouseClick(display, Qt::LeftButton);
     QCOMPARE(int(graph().Show_Group), 0);
-    QVERIFY(display->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/AuxDispNor.png)")));
+    QVERIFY(kx::form::sheetOf(display).contains(QStringLiteral("{border-image: url(:/PNG/AuxDispNor.png)")));
     rig->settle();
 }
 

@@ -1,5 +1,6 @@
 // The console against the simulated machine, through a real pseudo-terminal
 // and a real QSerialPort: connect, identity, read-back and the ways it fails.
+#include "forms/look_book.h"
 #include "app/tarnell.h"
 #include "resources/resources.h"
 #include "sim/simulated_machine.h"
@@ -98,7 +99,7 @@ void tst_LinkE2E::readBack()
     QVERIFY(r.con.store.Param_Image == r.machine.image());
     QCOMPARE(r.window->form()->label_2->text(), QStringLiteral("Kestrix"));
     QVERIFY(r.window->form()->TickBar->isHidden());
-    QVERIFY(r.window->form()->BT_CONNECT->styleSheet().contains(QStringLiteral("ConnectOn.png")));
+    QVERIFY(kx::form::sheetOf(r.window->form()->BT_CONNECT).contains(QStringLiteral("ConnectOn.png")));
     QCOMPARE(r.window->form()->Slider_Total_Bar->value(), int(r.machine.image().Master_Volume()));
 
     // The names request goes out after block 31; named slots arrive as named.
@@ -131,8 +132,8 @@ void tst_LinkE2E::unplugWhileSynchronised()
     r.machine.unplug();
     QVERIFY(QTest::qWaitFor([&] { return r.con.session.Link_State == 0; }, 5000));
     QCOMPARE(r.answers.texts(), QStringList{QStringLiteral("设备断开！")});
-    QVERIFY(r.window->form()->BT_CONNECT->styleSheet().contains(QStringLiteral("Disconnect.png")));
-    QVERIFY(!r.window->form()->BT_CONNECT->styleSheet().contains(QStringLiteral(":hover")));
+    QVERIFY(kx::form::sheetOf(r.window->form()->BT_CONNECT).contains(QStringLiteral("Disconnect.png")));
+    QVERIFY(!kx::form::sheetOf(r.window->form()->BT_CONNECT).contains(QStringLiteral(":hover")));
     QTest::qWait(200); // further errors of the dead port say nothing more
     QCOMPARE(r.answers.texts().size(), 1);
 }

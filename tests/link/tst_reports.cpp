@@ -1,6 +1,7 @@
 // The report dispatcher, the end of a read-back, the identity and password
 // rules and the reset sequences, fed straight into the receive ring and
 // driven tick by tick. Commands go to a buffer in place of the port.
+#include "forms/look_book.h"
 #include "app/tarnell.h"
 #include "resources/resources.h"
 #include "tests/support/scripted_ui.h"
@@ -355,7 +356,7 @@ void tst_Reports::updateAllStateRepairs()
     QCOMPARE(int(r.con.store.EQ_Saved_Gain[6][7]), 77);
     QCOMPARE(int(img.Master_Volume()), 600);
     QCOMPARE(int(r.con.store.Master_Mute_On), 1);
-    QVERIFY(r.window->form()->BT_MainMute->styleSheet().startsWith(
+    QVERIFY(kx::form::sheetOf(r.window->form()->BT_MainMute).startsWith(
         QStringLiteral("QPushButton#BT_MainMute{border-image: url(:/PNG/CHMuteOn.png)")));
 }
 

@@ -157,6 +157,8 @@ private slots:
     void readBackRefreshesWithoutSending();
     void everyPictureExists();
     void secondClickLeavesOneDialog();
+    void reopeningSendsAsANewDialog_data();
+    void reopeningSendsAsANewDialog();
     void closingMainWindowEndsProgram(); // last: it ends the rig's window
 };
 
@@ -912,15 +914,59 @@ void tst_MatrixDialog::secondClickLeavesOneDialog()
     QPointer<Matrix> first = open();
     QVERIFY(first);
     first->form().Slider_MixVol->setValue(17); // page state of the first
+    const QString cellText = first->form().Edit_Mix[0]->text();
+    first->form().Edit_Mix[0]->setText(QStringLiteral("typed")); // not entered
+    first->form().BT_CLOSE->click();
+    r.con.store.Param_Image.Mix_Volume() = 40;
+    // The kept dialog opens again, from the store and the form's start.
     QPointer<Matrix> second = open();
     QVERIFY(second);
-    QVERIFY(first.isNull());
+    QCOMPARE(second.data(), first.data());
+    QVERIFY(second->isVisible());
     QCOMPARE(dialogs().size(), 1);
-    // Built anew from the store.
-    QCOMPARE(second->form().Slider_MixVol->value(), int(r.con.store.Param_Image.Mix_Volume()));
+    QCOMPARE(second->form().Slider_MixVol->value(), 40);
+    QCOMPARE(second->form().Edit_Mix[0]->text(), cellText);
     // Closing hides; the window still holds it.
     second->form().BT_CLOSE->click();
     QVERIFY(second && !second->isVisible());
+    // After a language switch it is built anew, in the new language.
+    r.con.Language_English = 1;
+    QPointer<Matrix> third = open();
+    QVERIFY(third);
+    QVERIFY(second.isNull());
+    QVERIFY(third->builtInEnglish());
+    QCOMPARE(dialogs().size(), 1);
+}
+
+void tst_MatrixDialog::reopeningSendsAsANewDialog_data() { openingSendsOnlyStoredDifferences_data(); }
+
+// Opened again, the kept dialog sends what a new one would: its sliders go
+// back to the form's start first.
+void tst_MatrixDialog::reopeningSendsAsANewDialog()
+{
+    QFETCH(QList<int>, gains);
+    QFETCH(int, mixVolume);
+    QFETCH(int, mixStep);
+    QFETCH(QStringList, expected);
+    ParamImage &img = r.con.store.Param_Image;
+    img.clear();
+    img.loadDefaults();
+    for (int s = 0; s < gains.size(); ++s)
+        img.Input_Gain(s) = uint16_t(gains[s]);
+    if (mixVolume >= 0) {
+        img.Mix_Volume() = uint16_t(mixVolume);
+        img.Mix_Step() = uint8_t(mixStep);
+    }
+    QPointer<Matrix> first = open();
+    QVERIFY(first);
+    first->form().BT_CLOSE->click();
+    QVERIFY(r.settle());
+    QPointer<Matrix> again = open();
+    QCOMPARE(again.data(), first.data());
+    QList<QByteArray> want;
+    for (const QString &h : expected)
+        want << hex(h);
+    QCOMPARE(hexOf(r.frames(want.size())), hexOf(want));
 }
 
 void tst_MatrixDialog::closingMainWindowEndsProgram()

@@ -1,6 +1,7 @@
 // Channel selection and the channel refresh: the button sheets, the captions
 // and texts rewritten from the store, what a selection sends, and the repair
 // of hostile values read back from the machine before anything shows them.
+#include "forms/look_book.h"
 #include "graph/graph_view.h"
 #include "model/captions.h"
 #include "strip/eq_editor.h"
@@ -33,7 +34,7 @@ void tst_ChannelSelect::startUpSelectsChannel1()
     QCOMPARE(int(r.con.store.Current_Channel), 0);
     QCOMPARE(int(r.con.store.Current_Band), kBands - 1);
     for (int k = 0; k < kChannels; ++k)
-        QCOMPARE(r.tables().BT_CH_Table[size_t(k)]->styleSheet(),
+        QCOMPARE(kx::form::sheetOf(r.tables().BT_CH_Table[size_t(k)]),
                  k == 0 ? ChannelSelect::BT_CH_Style_On()[0] : ChannelSelect::BT_CH_Style_Nor()[size_t(k)]);
     QCOMPARE(ChannelSelect::BT_CH_Style_On()[9],
              QStringLiteral("QPushButton#BT_CH10{border-image: url(:/PNG/CH10On.png);background-color: "
@@ -66,12 +67,12 @@ void tst_ChannelSelect::sheetsFollowSelection()
     QTest::mouseClick(r.tables().BT_CH_Table[6], Qt::LeftButton);
     QCOMPARE(int(r.con.store.Current_Channel), 6);
     for (int k = 0; k < kChannels; ++k)
-        QCOMPARE(r.tables().BT_CH_Table[size_t(k)]->styleSheet(),
+        QCOMPARE(kx::form::sheetOf(r.tables().BT_CH_Table[size_t(k)]),
                  k == 6 ? ChannelSelect::BT_CH_Style_On()[6] : ChannelSelect::BT_CH_Style_Nor()[size_t(k)]);
     // Switching to Chinese selects the channel again: CH1's sheet stays Nor.
     r.window->applyLanguage(false);
-    QCOMPARE(r.tables().BT_CH_Table[6]->styleSheet(), ChannelSelect::BT_CH_Style_On()[6]);
-    QCOMPARE(r.tables().BT_CH_Table[0]->styleSheet(), ChannelSelect::BT_CH_Style_Nor()[0]);
+    QCOMPARE(kx::form::sheetOf(r.tables().BT_CH_Table[6]), ChannelSelect::BT_CH_Style_On()[6]);
+    QCOMPARE(kx::form::sheetOf(r.tables().BT_CH_Table[0]), ChannelSelect::BT_CH_Style_Nor()[0]);
     // Out-of-range channels are ignored.
     r.window->channels().select(10);
     r.window->channels().select(-1);

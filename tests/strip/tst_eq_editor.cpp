@@ -1,6 +1,7 @@
 // The EQ band columns against the simulated machine: typed values, the gain
 // slider, the LEDs, one Q for all bands, the flat reset, the link copy, the
 // bypass and the PEQ/GEQ modes; asserted on the frames the machine received.
+#include "forms/look_book.h"
 #include "strip/eq_editor.h"
 #include "tests/strip/strip_rig.h"
 
@@ -357,20 +358,20 @@ void tst_EqEditor::bypassFollowsSelectedChannel()
     img.EQ_Enable(1) = rig->machine.image().EQ_Enable(1) = 0;
     QPushButton *bypass = rig->ui().BT_EQ_BYPASS;
     rig->window->channels().select(0);
-    QVERIFY(bypass->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/EqBypassNor.png)")));
+    QVERIFY(kx::form::sheetOf(bypass).contains(QStringLiteral("{border-image: url(:/PNG/EqBypassNor.png)")));
     rig->window->channels().select(1);
-    QVERIFY(bypass->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/EqBypassOn.png)")));
+    QVERIFY(kx::form::sheetOf(bypass).contains(QStringLiteral("{border-image: url(:/PNG/EqBypassOn.png)")));
     rig->settle();
 
     QTest::mouseClick(bypass, Qt::LeftButton);
     QCOMPARE(int(img.EQ_Enable(1)), 1);
-    QVERIFY(bypass->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/EqBypassNor.png)")));
+    QVERIFY(kx::form::sheetOf(bypass).contains(QStringLiteral("{border-image: url(:/PNG/EqBypassNor.png)")));
     QCOMPARE(rig->frames(), QList<QByteArray>{QByteArray::fromHex("050b0101")});
     QCOMPARE(int(rig->machine.image().EQ_Enable(1)), 1);
 
     // The English look keeps the state.
     rig->window->applyLanguage(true);
-    QVERIFY(bypass->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/EqBypassNor_EN.png)")));
+    QVERIFY(kx::form::sheetOf(bypass).contains(QStringLiteral("{border-image: url(:/PNG/EqBypassNor_EN.png)")));
     rig->window->applyLanguage(false);
     rig->window->channels().select(0);
     rig->settle();
@@ -385,7 +386,7 @@ void tst_EqEditor::geqDisablesFrequencyAndQ()
         QVERIFY(!rig->tables().Edit_EQ_Q_Table[size_t(b)]->isEnabled());
         QVERIFY(rig->tables().Edit_EQ_Gain_Table[size_t(b)]->isEnabled());
     }
-    QVERIFY(rig->tables().Edit_EQ_Freq_Table[0]->styleSheet().contains(QStringLiteral("rgb(128, 128, 128)")));
+    QVERIFY(kx::form::sheetOf(rig->tables().Edit_EQ_Freq_Table[0]).contains(QStringLiteral("rgb(128, 128, 128)")));
     QVERIFY(rig->ui().BT_PEQ->icon().isNull() && !rig->ui().BT_GEQ->icon().isNull());
     // Gains still work in GEQ mode.
     rig->type(field(rig->tables().Edit_EQ_Gain_Table), QStringLiteral("1"));
@@ -394,7 +395,7 @@ void tst_EqEditor::geqDisablesFrequencyAndQ()
     QTest::mouseClick(rig->ui().BT_PEQ, Qt::LeftButton);
     QCOMPARE(int(rig->con.store.PEQ_Mode), 1);
     QVERIFY(rig->tables().Edit_EQ_Freq_Table[30]->isEnabled());
-    QVERIFY(rig->tables().Edit_EQ_Q_Table[30]->styleSheet().contains(QStringLiteral("rgb(255, 255, 255)")));
+    QVERIFY(kx::form::sheetOf(rig->tables().Edit_EQ_Q_Table[30]).contains(QStringLiteral("rgb(255, 255, 255)")));
     QVERIFY(!rig->ui().BT_PEQ->icon().isNull() && rig->ui().BT_GEQ->icon().isNull());
 }
 

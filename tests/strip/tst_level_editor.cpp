@@ -1,6 +1,7 @@
 // Level, delay, phase, mute, groups, solo and master against the simulated
 // machine: typed values in both delay units, group offsets and their frame
 // order, toggling members, master and solo mutes, and the pictures shown.
+#include "forms/look_book.h"
 #include "model/encodings.h"
 #include "resources/resources.h"
 #include "strip/level_editor.h"
@@ -246,13 +247,13 @@ void tst_LevelEditor::groupButtonsBoundByTable()
     QPushButton *b = rig->ui().BT_Sync_A104;
     b->click();
     QCOMPARE(int(store().Sync_Groups[9][3]), 1);
-    QCOMPARE(b->styleSheet(), QStringLiteral("border-image: url(:/PNG/P4.png);"));
+    QCOMPARE(kx::form::sheetOf(b), QStringLiteral("border-image: url(:/PNG/P4.png);"));
     rig->ui().BT_Sync_A052->click();
     QCOMPARE(int(store().Sync_Groups[4][1]), 1);
-    QCOMPARE(rig->ui().BT_Sync_A052->styleSheet(), QStringLiteral("border-image: url(:/PNG/G2.png);"));
+    QCOMPARE(kx::form::sheetOf(rig->ui().BT_Sync_A052), QStringLiteral("border-image: url(:/PNG/G2.png);"));
     b->click();
     QCOMPARE(int(store().Sync_Groups[9][3]), 0);
-    QCOMPARE(b->styleSheet(), QStringLiteral("border-image: url(:/PNG/W4.png);"));
+    QCOMPARE(kx::form::sheetOf(b), QStringLiteral("border-image: url(:/PNG/W4.png);"));
     QCOMPARE(rig->writes().size(), 0);
 }
 
@@ -263,12 +264,12 @@ void tst_LevelEditor::phaseAndMuteToggleMembers()
     rig->window->tables().BT_Phase_Table[0]->click();
     QCOMPARE(int(img().CH_Phase(0)), 1);
     QCOMPARE(int(img().CH_Phase(1)), 0);
-    QVERIFY(rig->ui().BT_Phase_1->styleSheet().startsWith(
+    QVERIFY(kx::form::sheetOf(rig->ui().BT_Phase_1).startsWith(
         QStringLiteral("QPushButton#BT_Phase_1{border-image: url(:/PNG/CHPhaseInv.png);")));
-    QVERIFY(rig->ui().BT_Phase_2->styleSheet().startsWith(
+    QVERIFY(kx::form::sheetOf(rig->ui().BT_Phase_2).startsWith(
         QStringLiteral("QPushButton#BT_Phase_2{border-image: url(:/PNG/CHPhaseNonInv.png);")));
     rig->window->applyLanguage(true);
-    QCOMPARE(rig->ui().BT_Phase_1->styleSheet(),
+    QCOMPARE(kx::form::sheetOf(rig->ui().BT_Phase_1),
              QStringLiteral("QPushButton#BT_Phase_1{border-image: url(:/PNG/CHPhaseInv_EN.png);background-color: "
                             "transparent;}QPushButton#BT_Phase_1:hover{border-image: "
                             "url(:/PNG/CHPhaseNonInvEnter_EN.png);}QPushButton#BT_Phase_1:pressed{border-image: "
@@ -280,12 +281,12 @@ void tst_LevelEditor::phaseAndMuteToggleMembers()
     rig->window->tables().BT_Mute_Table[0]->click();
     QCOMPARE(int(img().CH_Mute(0)), 1);
     QCOMPARE(int(img().CH_Mute(1)), 0);
-    QCOMPARE(rig->ui().BT_Mute_1->styleSheet(),
+    QCOMPARE(kx::form::sheetOf(rig->ui().BT_Mute_1),
              QStringLiteral("QPushButton#BT_Mute_1{border-image: url(:/PNG/CHMuteOn.png);background-color: "
                             "transparent;}QPushButton#BT_Mute_1:hover{border-image: "
                             "url(:/PNG/CHMuteEnter.png);}QPushButton#BT_Mute_1:pressed{border-image: "
                             "url(:/PNG/CHMuteOn.png);}"));
-    QVERIFY(rig->ui().BT_Mute_2->styleSheet().contains(QStringLiteral("{border-image: url(:/PNG/CHMuteNor.png);")));
+    QVERIFY(kx::form::sheetOf(rig->ui().BT_Mute_2).contains(QStringLiteral("{border-image: url(:/PNG/CHMuteNor.png);")));
     KX_COMPARE_FRAMES(rig->writes(), (QList<QByteArray>{mute(1, 0), mute(0, 1)}));
 }
 
@@ -295,7 +296,7 @@ void tst_LevelEditor::masterMute()
     img().CH_Mute(3) = 1;
     rig->ui().BT_MainMute->click();
     QCOMPARE(int(store().Master_Mute_On), 1);
-    QVERIFY(rig->ui().BT_MainMute->styleSheet().startsWith(
+    QVERIFY(kx::form::sheetOf(rig->ui().BT_MainMute).startsWith(
         QStringLiteral("QPushButton#BT_MainMute{border-image: url(:/PNG/CHMuteOn.png);")));
     QList<QByteArray> expected;
     for (int c = 0; c < kChannels; ++c) {
@@ -306,7 +307,7 @@ void tst_LevelEditor::masterMute()
     rig->window->tables().BT_Mute_Table[6]->click();
     expected << mute(6, 0);
     QCOMPARE(int(store().Master_Mute_On), 0);
-    QVERIFY(rig->ui().BT_MainMute->styleSheet().startsWith(
+    QVERIFY(kx::form::sheetOf(rig->ui().BT_MainMute).startsWith(
         QStringLiteral("QPushButton#BT_MainMute{border-image: url(:/PNG/CHMuteNor.png);")));
     QCOMPARE(int(img().CH_Mute(5)), 1);
     // Engage and release: every channel plays again, 3 and 4 included.
@@ -329,7 +330,7 @@ void tst_LevelEditor::soloWithGroupsSendsOneMutePerChannel()
     rig->window->tables().BT_SOLO_Table[4]->click();
     for (int c = 0; c < kChannels; ++c)
         QCOMPARE(int(img().CH_Mute(c)), (c == 1 || c == 4) ? 0 : 1);
-    QCOMPARE(rig->ui().BT_SOLO_2->styleSheet(), QStringLiteral("border-image: url(:/PNG/S_On.png);"));
+    QCOMPARE(kx::form::sheetOf(rig->ui().BT_SOLO_2), QStringLiteral("border-image: url(:/PNG/S_On.png);"));
     QList<QByteArray> expected;
     for (int c = 0; c < kChannels; ++c)
         expected << mute(c, c == 1 ? 0 : 1);
@@ -337,7 +338,7 @@ void tst_LevelEditor::soloWithGroupsSendsOneMutePerChannel()
         expected << mute(c, (c == 1 || c == 4) ? 0 : 1);
     rig->window->tables().BT_SOLO_Table[1]->click();
     rig->window->tables().BT_SOLO_Table[4]->click();
-    QCOMPARE(rig->ui().BT_SOLO_5->styleSheet(), QStringLiteral("border-image: url(:/PNG/S_Nor.png);"));
+    QCOMPARE(kx::form::sheetOf(rig->ui().BT_SOLO_5), QStringLiteral("border-image: url(:/PNG/S_Nor.png);"));
     for (int c = 0; c < kChannels; ++c)
         expected << mute(c, c == 4 ? 0 : 1);
     for (int c = 0; c < kChannels; ++c) {

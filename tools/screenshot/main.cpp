@@ -1,11 +1,14 @@
 // Renders the console's windows in Chinese and in English to PNG files, for
-// the README and for review: kestrix-screenshot OUTDIR
+// the README and for review: kestrix-screenshot OUTDIR. The main window is
+// rendered twice: as it starts, and after a read-back of a simulated machine
+// that holds a tuned channel (tools/screenshot/shots.h).
 #include "app/console.h"
 #include "app/tarnell.h"
 #include "dialogs/aux_dialogs.h"
 #include "matrix/matrix.h"
 #include "scenes/sence_manage.h"
 #include "resources/resources.h"
+#include "tools/screenshot/shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,24 +16,17 @@
 
 namespace {
 
-// A tuned two-way front stage with rear fill, two subwoofers and a centre,
-// so that the dialogs have something to show.
-void loadExample(kx::Store &s)
-{
-    kx::ParamImage &img = s.Param_Image;
-    const uint8_t roles[kx::kChannels] = {1, 3, 5, 7, 8, 12, 16, 17, 19, 28};
-    const uint16_t delays[kx::kChannels] = {152, 148, 0, 0, 40, 0, 60, 0, 25, 0};
-    for (int c = 0; c < kx::kChannels; ++c) {
-        img.Output_Role(c) = roles[c];
-        img.CH_Delay(c) = delays[c];
-    }
-    const uint8_t sensitivity[7] = {100, 24, 40, 47, 60, 85, 120};
-    for (int k = 0; k < 7; ++k)
-        img.Input_Sensitivity(k) = sensitivity[k];
-    img.Firmware_Version() = 23;
-}
-
 int failures = 0;
+
+void save(const QImage &image, const QString &file, const QString &error = QString())
+{
+    if (image.isNull() || !image.save(file)) {
+        std::fprintf(stderr, "kestrix-screenshot: cannot write %s %s\n", qPrintable(file), qPrintable(error));
+        ++failures;
+    } else {
+        std::printf("%s\n", qPrintable(file));
+    }
+}
 
 void save(QWidget *w, const QString &file)
 {
@@ -55,14 +51,17 @@ int main(int argc, char *argv[])
 
     for (const bool english : {false, true}) {
         const QString lang = english ? QStringLiteral("-en.png") : QStringLiteral("-zh.png");
+        save(kx::shots::mainWindow(english), out + "/main-window" + lang);
+        QString error;
+        const QImage readBack = kx::shots::mainWindowAfterReadBack(english, &error);
+        save(readBack, out + "/main-window-readback" + lang, error);
+
         kx::Console console;
         Tarnell window(console);
         window.pausePolling();
         window.applyLanguage(english);
         window.show();
-        save(&window, out + "/main-window" + lang);
-
-        loadExample(console.store);
+        kx::shots::loadExample(console.store);
         window.Update_All_State();
 
         kx::AuxDialogs &dialogs = window.dialogs();

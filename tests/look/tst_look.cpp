@@ -1,0 +1,192 @@
+// The look of the main window and of every dialog, in both languages, before
+// and after a read-back of the simulated machine (seeded as for the README's
+// pictures), rendered offscreen and compared with the reference pictures in
+// tests/look/reference: at most 0.1 % of the pixels may differ (antialiasing).
+// A change of the look on purpose renders them again:
+//   KX_LOOK_RENDER_TO=tests/look/reference build/tests/look/tst_look
+#include "app/tarnell.h"
+#include "dialogs/about_form.h"
+#include "dialogs/aux_dialogs.h"
+#include "dialogs/car_map.h"
+#include "dialogs/gain_form.h"
+#include "dialogs/link_form.h"
+#include "link/adapter.h"
+#include "matrix/matrix.h"
+#include "resources/resources.h"
+#include "scenes/scenes.h"
+#include "scenes/sence_manage.h"
+#include "sim/simulated_machine.h"
+#include "strip/lr_link.h"
+#include "tests/support/scripted_ui.h"
+#include "tools/screenshot/shots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+constexpr double kTolerance = 0.001;
+
+QImage render(QWidget *w)
+{
+    if (!w)
+        return {};
+    QCoreApplication::processEvents();
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+template <class T> T *topLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<T *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_Look : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowsAndDialogs_data();
+    void windowsAndDialogs();
+
+private:
+    // Renders every picture of one language, before and after the read-back,
+    // by name ("main-en-before", "sources-zh-after", ...).
+    QMap<QString, QImage> renderAll(bool english);
+    // What is wrong with one picture; empty when it matches its reference.
+    QString check(const QString &name, const QImage &image);
+
+    QString renderTo;
+    QTemporaryDir failures;
+    // Children of the main window that carry a sheet of their own, by
+    // picture name: the window's one sheet should hold every look they took.
+    QStringList ownSheets;
+};
+
+void tst_Look::initTestCase()
+{
+    kxInitResources();
+    kxRegisterFonts();
+    renderTo = qEnvironmentVariable("KX_LOOK_RENDER_TO");
+    failures.setAutoRemove(false);
+}
+
+QMap<QString, QImage> tst_Look::renderAll(bool english)
+{
+    const QString lang = english ? QStringLiteral("-en") : QStringLiteral("-zh");
+    QMap<QString, QImage> out;
+
+    QTemporaryDir dir;
+    kx::SimulatedMachine machine;
+    if (!machine.start())
+        qFatal("simulated machine: %s", qPrintable(machine.errorString()));
+    kx::shots::seedMachine(machine);
+    kx::Console con;
+    kx::test::ScriptedUi answers;
+    con.ui = &answers;
+    con.languageFile = dir.filePath(QStringLiteral("Kestrix.LG"));
+    Tarnell window(con);
+    const QString path = machine.slavePath();
+    window.setPortLister([path] {
+        return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
+    });
+    window.applyLanguage(english);
+    window.show();
+
+    const auto dialogs = [&](const QString &when) {
+        const QString tail = lang + when;
+        out[QStringLiteral("main") + tail] = render(&window);
+        for (QWidget *w : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && !w->styleSheet().isEmpty())
+                ownSheets << QStringLiteral("main") + tail + QLatin1Char(':') + w->objectName();
+        window.on_BT_SOURCE_SET_clicked();
+        out[QStringLiteral("sources") + tail] = render(topLevel<kx::Matrix>());
+        window.dialogs().on_BT_CAR_MAP_clicked();
+        out[QStringLiteral("car-map") + tail] = render(window.dialogs().carMap());
+        window.dialogs().openSensitivity();
+        out[QStringLiteral("sensitivity") + tail] = render(window.dialogs().sensitivity());
+        window.dialogs().openAbout();
+        out[QStringLiteral("about") + tail] = render(window.dialogs().about());
+        window.lrLinks().on_BT_LINK_clicked();
+        out[QStringLiteral("link") + tail] = render(window.lrLinks().dialog());
+        if (con.session.Link_State == 2) {
+            window.sceneControl().Sence_Sub1_Fun();
+            out[QStringLiteral("scenes") + tail] = render(window.sceneControl().dialog());
+        } else {
+            // The scene manager opens only on a link; as the screenshot tool shows it.
+            SenceManage scenes(con);
+            scenes.show();
+            out[QStringLiteral("scenes") + tail] = render(&scenes);
+        }
+    };
+
+    dialogs(QStringLiteral("-before"));
+    window.on_BT_CONNECT_clicked();
+    if (!QTest::qWaitFor([&] { return con.session.Link_State == 2; }, 20000))
+        qFatal("the read-back of the simulated machine did not end");
+    (void)QTest::qWaitFor([&] { return !con.xfer.busy(); }, 5000);
+    QTest::qWait(400);
+    window.pausePolling();
+    dialogs(QStringLiteral("-after"));
+    return out;
+}
+
+QString tst_Look::check(const QString &name, const QImage &image)
+{
+    if (image.isNull())
+        return name + QStringLiteral(" was not rendered");
+    if (!renderTo.isEmpty()) {
+        QDir().mkpath(renderTo);
+        if (!image.save(renderTo + QLatin1Char('/') + name + QStringLiteral(".png")))
+            return name + QStringLiteral(": cannot write it to ") + renderTo;
+        return {};
+    }
+    const QImage reference(QStringLiteral(KX_LOOK_REFERENCE_DIR "/") + name + QStringLiteral(".png"));
+    if (reference.isNull())
+        return name + QStringLiteral(": no reference picture");
+    const double share = kx::shots::differingShare(image, reference);
+    if (share <= kTolerance)
+        return {};
+    const QString file = failures.filePath(name + QStringLiteral(".png"));
+    image.save(file);
+    return QStringLiteral("%1 differs from its reference in %2 % of its pixels (rendered: %3)")
+        .arg(name)
+        .arg(share * 100, 0, 'f', 3)
+        .arg(file);
+}
+
+void tst_Look::windowsAndDialogs_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+void tst_Look::windowsAndDialogs()
+{
+    QFETCH(bool, english);
+    ownSheets.clear();
+    const QMap<QString, QImage> pictures = renderAll(english);
+    QVERIFY2(ownSheets.isEmpty(), qPrintable(ownSheets.join(QLatin1Char(' '))));
+    QCOMPARE(pictures.size(), 14);
+    QStringList wrong;
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+        const QString problem = check(it.key(), it.value());
+        if (!problem.isEmpty())
+            wrong << problem;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(tst_Look)
+#include "tst_look.moc"
