@@ -19,8 +19,8 @@ class SilentUi : public UiSeam
 public:
     void information(const QString &, const QString &) override {}
     QMessageBox::StandardButton question(const QString &, const QString &) override { return QMessageBox::No; }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
 };
 
 // Runs the event loop until `done` or `ms` have passed.
