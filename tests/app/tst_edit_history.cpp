@@ -59,6 +59,16 @@ void wheel(QWidget *w, int dy)
 // A click as a mouse makes it: press and release through the application.
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3)); }
 
+// The sources dialog, opened by a click on its button.
+Matrix *openSources(StripRig &r)
+{
+    click(r.ui().BT_SOURCE_SET);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<Matrix *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
 } // namespace
 
 class tst_EditHistory : public QObject
@@ -150,11 +160,7 @@ void tst_EditHistory::perform(StripRig &r, Gesture g, std::mt19937 &rng)
         click(t.BT_Phase_Table[size_t(ch)]);
         break;
     case MatrixTyped: {
-        click(r.ui().BT_SOURCE_SET);
-        Matrix *m = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<Matrix *>(w); d && d->isVisible())
-                m = d;
+        Matrix *m = openSources(r);
         QVERIFY(m);
         QLineEdit *cell = m->form().Edit_Mix[size_t(pick(0, 19))];
         if (cell->isEnabled() && cell->isVisible())
@@ -163,11 +169,7 @@ void tst_EditHistory::perform(StripRig &r, Gesture g, std::mt19937 &rng)
         break;
     }
     case RoleChoice: {
-        click(r.ui().BT_SOURCE_SET);
-        Matrix *m = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<Matrix *>(w); d && d->isVisible())
-                m = d;
+        Matrix *m = openSources(r);
         QVERIFY(m);
         QAction *a = m->roleAction(ch, pick(1, 27));
         if (a->isEnabled())
