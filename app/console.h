@@ -43,6 +43,15 @@ struct Console : ConsoleCore {
     {
         return ui->question(noticeTitle(), text(chinese, english)) == QMessageBox::Yes;
     }
+    // Whatever talks to the machine needs it connected and read back: if it
+    // is not, shows the notice and returns true; the caller then does nothing.
+    bool refuseUnlessLinked()
+    {
+        if (session.Link_State == 2 && writer.isOpen())
+            return false;
+        notice(QStringLiteral("请先联机！"), QStringLiteral("Please connect machine！"));
+        return true;
+    }
     // One transfer at a time: while one runs (xfer.busy()), shows the refusal
     // and returns true; the caller then does nothing.
     bool refuseWhileBusy()

@@ -7,6 +7,7 @@
 #include "app/console.h"
 #include "app/language_file.h"
 #include "app/tarnell.h"
+#include "compare/diff_command.h"
 #include "resources/resources.h"
 #include "sheet/sheet_command.h"
 #ifdef KX_HAVE_SIM
@@ -72,6 +73,10 @@ struct Options {
                                             "file, or FILE.ALL:N for scene N (1 to 9) of an all-scenes file. "
                                             "Needs -o."),
                              QStringLiteral("IN")};
+    QCommandLineOption diff{QStringLiteral("diff"),
+                            QStringLiteral("Compare the scene images A and B field by field without a window and "
+                                           "print each field that differs (.SCE files or FILE.ALL:N). Exit status 0 "
+                                           "when they agree, 1 when they differ, 2 when one cannot be read.")};
     QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
                               QStringLiteral("Write the tuning sheet to OUT (with --sheet)."), QStringLiteral("OUT")};
     QCommandLineOption lang{QStringLiteral("lang"),
@@ -91,6 +96,7 @@ struct Options {
         if (withSimulator)
             p.addOption(simulate);
         p.addOption(sheet);
+        p.addOption(diff);
         p.addOption(output);
         p.addOption(lang);
         p.addOption(paper);
@@ -194,6 +200,27 @@ int runSheet(int argc, char *argv[], const Options &o, bool withSimulator, bool 
     return status;
 }
 
+// Two scene images compared: one line a differing field on standard output.
+int runDiff(const QStringList &positional, bool otherOptions)
+{
+    const auto refuse = [](const QString &why) {
+        std::fprintf(stderr, "kestrix-console: %s\n", qPrintable(why));
+        return kx::kDiffRefused;
+    };
+    if (otherOptions)
+        return refuse(QStringLiteral("--diff takes no other option"));
+    if (positional.size() != 2)
+        return refuse(QStringLiteral("--diff needs two scene images: A B (.SCE files or FILE.ALL:N)"));
+    QStringList lines;
+    QString why;
+    const int status = kx::runDiffCommand(positional[0], positional[1], &lines, &why);
+    if (status == kx::kDiffRefused)
+        return refuse(why);
+    for (const QString &line : lines)
+        std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -219,6 +246,11 @@ int main(int argc, char *argv[])
     const bool parsed = early.parse(args);
     const bool printOnly = early.isSet(QStringLiteral("help")) || early.isSet(QStringLiteral("help-all")) ||
                            early.isSet(QStringLiteral("version"));
+    if (parsed && early.isSet(o.diff) && !printOnly)
+        return runDiff(early.positionalArguments(), early.isSet(o.sheet) || early.isSet(o.output) ||
+                                                         early.isSet(o.lang) || early.isSet(o.paper) ||
+                                                         early.isSet(o.port) ||
+                                                         (withSimulator && early.isSet(o.simulate)));
     if (parsed && early.isSet(o.sheet) && !printOnly)
         return runSheet(argc, argv, o, withSimulator, platformGiven);
     if (!parsed || printOnly || early.isSet(o.output) || early.isSet(o.lang) || early.isSet(o.paper)) {

@@ -56,6 +56,11 @@ OptionMenu::OptionMenu(Console &console, MainForm &mainForm, LinkController &lin
         plainItems.push_back(a);
     }
     autoMenu = addChoices(autoGroup, autoItems, kAutoSwitchItems, [this](int n) { OPTION_AUTO_Fun(n); });
+    optionMenu->addSeparator();
+    compareItem_ = optionMenu->addAction(QString());
+    connect(compareItem_, &QAction::triggered, this, &OptionMenu::compareWanted);
+    linkLogItem_ = optionMenu->addAction(QString());
+    connect(linkLogItem_, &QAction::triggered, this, &OptionMenu::linkLogWanted);
 
     retranslate();
     form.ui.BT_OPTION->setMenu(optionMenu);
@@ -94,6 +99,8 @@ void OptionMenu::retranslate()
     const bool en = con.Language_English != 0;
     gateMenu->setTitle(textOf(kGateMenu, en));
     autoMenu->setTitle(textOf(kAutoMenu, en));
+    compareItem_->setText(textOf({"与机器比较", "Compare with machine"}, en));
+    linkLogItem_->setText(textOf({"通讯记录", "Link log"}, en));
     for (int n = 0; n < kNoiseGateItems; ++n)
         gateItems[size_t(n)]->setText(textOf(kNoiseGate[n], en));
     for (int n = 0; n < kAutoSwitchItems; ++n)

@@ -1,6 +1,7 @@
 // The Option menu of BT_OPTION: noise gate and automatic source switch (both
 // mirrored from the store), About, system reset, input sensitivity, firmware
-// upgrade and the two language items. Built from the item tables in
+// upgrade and the two language items; then the compare with the machine and
+// the link log. Built from the item tables in
 // option_menu.cpp; the texts follow the interface language. Items that open
 // dialogs or switch the language ask for it by signal; the window connects
 // them. Every item is refused while a reset or a transfer owns the link
@@ -42,6 +43,10 @@ public:
     // The plain items in menu order: About, reset, sensitivity, firmware, 中文, English.
     QAction *item(int n) const { return plainItems[size_t(n)]; }
 
+    // "Compare with machine" and "Link log", after the automatic switch.
+    QAction *compareItem() const { return compareItem_; }
+    QAction *linkLogItem() const { return linkLogItem_; }
+
     // Puts the undo and redo items (owned by the edit history) at the menu's
     // end, after a separator.
     void addHistoryItems(QAction *undo, QAction *redo);
@@ -72,6 +77,8 @@ signals:
     void sensitivityWanted();
     void firmwareUpgradeWanted();
     void languageWanted(bool english);
+    void compareWanted();
+    void linkLogWanted();
 
 private:
     // A submenu of exclusive, checkable items, the first checked.
@@ -87,6 +94,8 @@ private:
     QActionGroup *gateGroup = nullptr;
     QActionGroup *autoGroup = nullptr;
     std::vector<QAction *> gateItems, autoItems, plainItems;
+    QAction *compareItem_ = nullptr;
+    QAction *linkLogItem_ = nullptr;
 };
 
 } // namespace kx

@@ -6,6 +6,8 @@
 #include "app/edit_history.h"
 #include "app/language.h"
 #include "app/option_menu.h"
+#include "compare/compare_controller.h"
+#include "linklog/link_log_window.h"
 #include "dialogs/aux_dialogs.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
@@ -78,6 +80,13 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
     sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
     connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
+    compares = new CompareController(con, *mf, *linkCtl, this);
+    connect(options, &OptionMenu::compareWanted, compares, &CompareController::compareWithMachine);
+    connect(scenes, &Scenes::compareFilesWanted, compares, &CompareController::compareFiles);
+    connect(compares, &CompareController::storeTaken, this, [this](const std::vector<uint16_t> &offsets) {
+        showStore(offsets, -1);
+    });
+    connect(options, &OptionMenu::linkLogWanted, this, &Tarnell::openLinkLog);
     graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
                                       [this](int c) { LPF_Link_Copy(con, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
@@ -170,6 +179,7 @@ Tarnell::~Tarnell()
     if (serialPort()->isOpen())
         serialPort()->close();
     delete Matrix_Dialog;
+    delete Link_Log_Window;
     con.writer.setDevice(nullptr);
     delete ui;
     ui = nullptr;
@@ -276,6 +286,18 @@ void Tarnell::Sence_Sub2_Fun() { scenes->Sence_Sub2_Fun(); }
 void Tarnell::Sence_Sub3_Fun() { scenes->Sence_Sub3_Fun(); }
 void Tarnell::Sence_Sub4_Fun() { scenes->Sence_Sub4_Fun(); }
 void Tarnell::Sence_Sub5_Fun() { scenes->Sence_Sub5_Fun(); }
+void Tarnell::openLinkLog()
+{
+    if (!Link_Log_Window) {
+        Link_Log_Window = new LinkLogWindow(con, this);
+        Link_Log_Window->setWindowFlag(Qt::Window);
+    }
+    Link_Log_Window->show();
+    Link_Log_Window->raise();
+}
+
+LinkLogWindow *Tarnell::linkLogWindow() const { return static_cast<LinkLogWindow *>(Link_Log_Window.data()); }
+
 void Tarnell::Option_Sub5_Fun() { scenes->firmware().Option_Sub5_Fun(); }
 
 void Tarnell::closeEvent(QCloseEvent *event)

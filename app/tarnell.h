@@ -44,6 +44,8 @@ class GraphView;
 class Scenes;
 class EditHistory;
 class SheetController;
+class CompareController;
+class LinkLogWindow;
 }
 
 class Tarnell : public QWidget
@@ -69,6 +71,10 @@ public:
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
     kx::Scenes &sceneControl() { return *scenes; }
     kx::SheetController &sheetControl() { return *sheets; }
+    kx::CompareController &compareControl() { return *compares; }
+    // The link log's window, opened from the Option menu (one at a time).
+    void openLinkLog();
+    kx::LinkLogWindow *linkLogWindow() const;
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -167,6 +173,8 @@ private:
     kx::ChannelSelect *channelSel = nullptr;
     kx::Scenes *scenes = nullptr;
     kx::SheetController *sheets = nullptr;
+    kx::CompareController *compares = nullptr;
+    QPointer<QWidget> Link_Log_Window;
 
     int pollTimerId = 0;
     kx::FrameDrag drag;

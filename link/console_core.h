@@ -20,6 +20,8 @@ enum class SendWhen { Synchronised, PortOpen };
 
 struct ConsoleCore {
     Store store;
+    // Every frame written and parsed (see link_log.h).
+    LinkLog log;
     FrameWriter writer;
     RxRing rx;
     Transfers xfer;
@@ -37,7 +39,11 @@ struct ConsoleCore {
     // a redo): a refresh that would otherwise send a moved value sends nothing.
     int Quiet_Views = 0;
 
-    ConsoleCore() = default;
+    ConsoleCore()
+    {
+        writer.setLog(&log);
+        rx.setLog(&log);
+    }
     ConsoleCore(const ConsoleCore &) = delete;
     ConsoleCore &operator=(const ConsoleCore &) = delete;
 

@@ -42,6 +42,8 @@ void FrameWriter::writeFrame(const uint8_t *payload, int length)
     const int n = buildFrame(Tx_Sequence, payload, length, tx_);
     ++Tx_Sequence;
     device_->write(reinterpret_cast<const char *>(tx_), n);
+    if (log_)
+        log_->add(LinkLog::Kind::Sent, payload, length);
 }
 
 void RxRing::reset()
@@ -73,6 +75,23 @@ qint64 RxRing::arrivalOf(uint16_t pos) const
     return it != stamps_.end() ? it->ns : (stamps_.empty() ? 0 : stamps_.back().ns);
 }
 
+void RxRing::logSkipped(uint16_t from, uint16_t to)
+{
+    if (log_ && from != to) {
+        uint8_t first[LinkLog::kKept];
+        const int n = uint16_t(to - from);
+        for (int k = 0; k < n && k < LinkLog::kKept; ++k)
+            first[k] = Rx_Ring[uint16_t(from + k)];
+        log_->add(LinkLog::Kind::Skipped, first, n);
+    }
+}
+
+void RxRing::logFrame(LinkLog::Kind kind, int length)
+{
+    if (log_)
+        log_->add(kind, Rx_Payload, length);
+}
+
 bool RxRing::parseOne()
 {
     const uint16_t w = Rx_Write_Index;
@@ -84,6 +103,7 @@ bool RxRing::parseOne()
     while (Rx_Ring[i] != proto::kStart) {
         ++i;
         if (i == w) {
+            logSkipped(Rx_Read_Index, i);
             Rx_Read_Index = i;
             return false;
         }
@@ -91,10 +111,12 @@ bool RxRing::parseOne()
     // From here on, running out of received bytes leaves the frame from its
     // start byte on for a later run: a 138-byte report takes 12 ms at
     // 115200 baud, so a poll tick often lands while one is still arriving.
+    logSkipped(Rx_Read_Index, i);
     Rx_Read_Index = i;
     if (uint16_t(i + 1) == w)
         return false;
     if (Rx_Ring[uint16_t(i + 1)] != proto::kTypeReport) {
+        logSkipped(i, uint16_t(i + 2));
         Rx_Read_Index = uint16_t(i + 2);
         return false;
     }
@@ -117,17 +139,23 @@ bool RxRing::parseOne()
     const uint8_t check = Rx_Ring[uint16_t(i + 4 + n)];
     if (check != sum) {
         Rx_Read_Index = uint16_t(i + 5 + n);
+        logFrame(LinkLog::Kind::BadChecksum, n);
         return false;
     }
     if (have < 6 + n)
         return false; // end byte not here yet
     Rx_Read_Index = uint16_t(i + 6 + n);
-    if (Rx_Ring[uint16_t(i + 5 + n)] != proto::kEnd)
+    if (Rx_Ring[uint16_t(i + 5 + n)] != proto::kEnd) {
+        logFrame(LinkLog::Kind::BadEnd, n);
         return false;
+    }
     // A report carries at least its mark and its code; shorter payloads would
     // leave the previous report's bytes in Rx_Payload to be dispatched again.
-    if (n < 2 || Rx_Payload[0] != proto::kReportMark)
+    if (n < 2 || Rx_Payload[0] != proto::kReportMark) {
+        logFrame(LinkLog::Kind::NotReport, n);
         return false;
+    }
+    logFrame(LinkLog::Kind::Received, n);
     Rx_Payload_Length = n;
     Rx_Payload_Arrived_Ns = arrivalOf(uint16_t(i + 5 + n));
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/clock.h"
+#include "link/link_log.h"
 #include "link/protocol.h"
 
 #include <QByteArray>
@@ -45,6 +46,9 @@ public:
     // Optional, not owned; null for none.
     void setGate(FrameGate *gate) { gate_ = gate; }
     FrameGate *gate() const { return gate_; }
+    // Where written frames are logged; not owned, null for none.
+    void setLog(LinkLog *log) { log_ = log; }
+    LinkLog *log() const { return log_; }
 
     // The frame for `payload` with sequence `seq`, written to `out` (room for
     // length + 6 bytes). Returns the frame length. A payload of more than 256
@@ -54,6 +58,7 @@ public:
 private:
     QIODevice *device_ = nullptr;
     FrameGate *gate_ = nullptr;
+    LinkLog *log_ = nullptr;
     uint8_t tx_[proto::kMaxPayload + proto::kFrameOverhead];
 };
 
@@ -93,6 +98,9 @@ public:
     bool parseOne();
 
     uint8_t at(uint16_t pos) const { return Rx_Ring[pos]; }
+    // Where parsed frames and skipped bytes are logged; not owned, null for none.
+    void setLog(LinkLog *log) { log_ = log; }
+
 
 private:
     // When the byte at ring position `pos` arrived: one of the bytes still
@@ -108,6 +116,9 @@ private:
     };
     std::deque<Stamp> stamps_;
     qint64 received_ = 0; // bytes appended since the last reset
+    LinkLog *log_ = nullptr;
+    void logSkipped(uint16_t from, uint16_t to);
+    void logFrame(LinkLog::Kind kind, int length);
 };
 
 } // namespace kx

@@ -57,6 +57,12 @@ bool FramePacer::holds(const uint8_t *payload, int length)
     const uint32_t target = targetOf(payload, length);
     const QByteArray bytes(reinterpret_cast<const char *>(payload), length);
     const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held &h) { return h.target == target; });
+    if (LinkLog *log = writer_.log()) {
+        if (it != held_.end())
+            log->add(LinkLog::Kind::Replaced, reinterpret_cast<const uint8_t *>(it->payload.constData()),
+                     int(it->payload.size()));
+        log->add(LinkLog::Kind::Held, payload, length);
+    }
     if (it != held_.end())
         it->payload = bytes;
     else

@@ -78,12 +78,8 @@ void LinkController::pollTick()
         // The read after a scene save waits until no other transfer runs.
         if (x.LiveRead_Start_Countdown > 1 || !x.busy())
             --x.LiveRead_Start_Countdown;
-        if (x.LiveRead_Start_Countdown == 0 && con.session.Link_State == 2 && con.writer.isOpen()) {
-            emit progressChanged(0);
-            emit progressShown(true);
-            x.LiveRead_Repeats = 0;
-            con.cmd.CMD_LIVE_BLOCK_READ(0);
-        }
+        if (x.LiveRead_Start_Countdown == 0 && con.session.Link_State == 2 && con.writer.isOpen())
+            startLiveRead(LiveReadFor::SceneFile);
     }
     if (x.Freq_Step_Boost != 0)
         --x.Freq_Step_Boost;
@@ -92,6 +88,7 @@ void LinkController::pollTick()
     if (x.Sync_Countdown != 0) {
         if (--x.Sync_Countdown == 0) {
             x.Sync_Request = 0;
+            con.log.markRepeat();
             con.cmd.CMD_SYNC_BLOCK_READ(x.Sync_Block);
         }
     } else if (x.LiveRead_Countdown != 0) {
@@ -100,6 +97,7 @@ void LinkController::pollTick()
                 giveUpRead();
             } else {
                 ++x.LiveRead_Repeats;
+                con.log.markRepeat();
                 con.cmd.CMD_LIVE_BLOCK_READ(x.LiveRead_Block);
             }
         }
@@ -109,12 +107,15 @@ void LinkController::pollTick()
                 giveUpRead();
             } else {
                 ++x.SceneRead_Repeats;
+                con.log.markRepeat();
                 con.cmd.CMD_STORED_BLOCK_READ(x.SceneRead_Scene, x.SceneRead_Block);
             }
         }
     } else if (x.Upgrade_Countdown != 0) {
-        if (--x.Upgrade_Countdown == 0)
+        if (--x.Upgrade_Countdown == 0) {
+            con.log.markRepeat();
             emit upgradeResendDue();
+        }
     }
 
     if (x.Sync_After_Transfer && !x.busy()) {
@@ -142,6 +143,7 @@ void LinkController::giveUpRead()
     x.SceneRead_Repeats = 0;
     emit progressShown(false);
     emit readFailed();
+    x.LiveRead_For = LiveReadFor::SceneFile;
 }
 
 void LinkController::startReadBack()
@@ -241,6 +243,7 @@ void LinkController::handleReport()
             x.LiveRead_Block = 0;
             emit progressShown(false);
             emit liveReadComplete();
+            x.LiveRead_For = LiveReadFor::SceneFile;
         } else {
             con.cmd.CMD_LIVE_BLOCK_READ(block + 1);
         }
@@ -265,6 +268,15 @@ void LinkController::handleReport()
         break;
     }
     emit reportHandled(QByteArray(reinterpret_cast<const char *>(p), length));
+}
+
+void LinkController::startLiveRead(LiveReadFor purpose)
+{
+    emit progressChanged(0);
+    emit progressShown(true);
+    con.xfer.LiveRead_For = purpose;
+    con.xfer.LiveRead_Repeats = 0;
+    con.cmd.CMD_LIVE_BLOCK_READ(0);
 }
 
 void LinkController::endOfReadBack()

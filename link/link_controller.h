@@ -37,6 +37,9 @@ public:
     void pollTick();
     // Read-back of all 32 blocks into Param_Image, from block 0.
     void startReadBack();
+    // Reads the machine's live image into Transfers::LiveRead_Image (never
+    // into the store), showing the progress; liveReadComplete at the end.
+    void startLiveRead(LiveReadFor purpose);
     // The connect button: disconnects when connected or connecting, else
     // finds the adapter, opens it, asks for the identity.
     void toggleConnection();

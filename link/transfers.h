@@ -21,6 +21,10 @@ enum class LongJob : uint8_t {
     Settling,    // a transfer finished; the machine settles before the read-back
 };
 
+// What the live read is for: a single-scene file, or a compare with the
+// console.
+enum class LiveReadFor : uint8_t { SceneFile, Compare };
+
 struct Transfers {
     uint8_t Sync_Request = 0;       // 1: start a read-back at the next tick
     // 1: a read-back is owed (the machine recalled a scene while another
@@ -47,6 +51,9 @@ struct Transfers {
     // The live read collects the machine's blocks here, never in Param_Image,
     // so an edit made while it runs is not undone; the file is written from it.
     ParamImage LiveRead_Image;
+    // Set when a live read starts; back to SceneFile once its end (or its
+    // failure) has been announced, and when the link goes.
+    LiveReadFor LiveRead_For = LiveReadFor::SceneFile;
 
     LongJob Long_Job = LongJob::None;
 
@@ -69,6 +76,7 @@ struct Transfers {
         Upgrade_Countdown = 0;
         LiveRead_Repeats = 0;
         SceneRead_Repeats = 0;
+        LiveRead_For = LiveReadFor::SceneFile;
     }
 };
 

@@ -31,6 +31,8 @@ SceneFiles::SceneFiles(Console &console, MainForm &mainForm, LinkController &lin
     // returned, so parsing and countdowns go on meanwhile; the save keeps the
     // console busy until it is done.
     connect(&link, &LinkController::liveReadComplete, this, [this] {
+        if (con.xfer.LiveRead_For != LiveReadFor::SceneFile)
+            return;
         con.xfer.Long_Job = LongJob::FileSave;
         QMetaObject::invokeMethod(this, &SceneFiles::SingleFileSave, Qt::QueuedConnection);
     });
@@ -39,6 +41,8 @@ SceneFiles::SceneFiles(Console &console, MainForm &mainForm, LinkController &lin
         QMetaObject::invokeMethod(this, &SceneFiles::AllFileSave, Qt::QueuedConnection);
     });
     connect(&link, &LinkController::readFailed, this, [this] {
+        if (con.xfer.LiveRead_For != LiveReadFor::SceneFile)
+            return; // a compare's read: the compare tells
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -68,10 +72,7 @@ void SceneFiles::Sence_Sub2_Fun()
     if (!requireLink(con) || con.refuseWhileBusy())
         return;
     con.xfer.LiveRead_Start_Countdown = 0; // this read replaces the pending one
-    setProgress(0);
-    showProgress(true);
-    con.xfer.LiveRead_Repeats = 0;
-    con.cmd.CMD_LIVE_BLOCK_READ(0);
+    link.startLiveRead(LiveReadFor::SceneFile);
 }
 
 void SceneFiles::Sence_Sub4_Fun()

@@ -39,6 +39,8 @@ Scenes::Scenes(Console &console, MainForm &mainForm, LinkController &link, QObje
     menu_->addSeparator();
     sheetItem_ = menu_->addAction(QStringLiteral("调音报告…"));
     connect(sheetItem_, &QAction::triggered, this, &Scenes::tuningSheetWanted);
+    compareItem_ = menu_->addAction(QStringLiteral("比较场景文件…"));
+    connect(compareItem_, &QAction::triggered, this, &Scenes::compareFilesWanted);
     menu_->setStyleSheet(form::dropDownMenuSheet());
     form.ui.BT_SENCE->setMenu(menu_);
 }
@@ -52,6 +54,7 @@ void Scenes::retranslate()
     for (int k = 0; k < 5; ++k)
         items_[k]->setText(con.text(QString::fromUtf8(kItems[k].chinese), QString::fromUtf8(kItems[k].english)));
     sheetItem_->setText(con.text(QStringLiteral("调音报告…"), QStringLiteral("Tuning sheet…")));
+    compareItem_->setText(con.text(QStringLiteral("比较场景文件…"), QStringLiteral("Compare scene files…")));
 }
 
 void Scenes::Sence_Sub1_Fun()

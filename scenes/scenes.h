@@ -53,6 +53,8 @@ public slots:
 signals:
     // The menu's "Tuning sheet…" item.
     void tuningSheetWanted();
+    // The menu's "Compare scene files…" item.
+    void compareFilesWanted();
 
 private:
     Console &con;
@@ -62,6 +64,7 @@ private:
     QMenu *menu_;
     QAction *items_[5];
     QAction *sheetItem_;
+    QAction *compareItem_;
     QPointer<SenceManage> dialog_;
 };
 

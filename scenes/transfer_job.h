@@ -18,10 +18,7 @@ inline bool linkAlive(const Console &con, bool aborted)
 // "connect first" notice.
 inline bool requireLink(Console &con)
 {
-    if (con.session.Link_State == 2 && con.writer.isOpen())
-        return true;
-    con.notice(QStringLiteral("请先联机！"), QStringLiteral("Please connect machine！"));
-    return false;
+    return !con.refuseUnlessLinked();
 }
 
 class JobScope

@@ -3,6 +3,8 @@
 // can follow every edit and every read-back without dropping a frame.
 #include "model/field_table.h"
 
+#include "bench/support/scene_images.h"
+
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -33,24 +35,17 @@ void run(benchmark::State &state, const kx::ParamImage &a, const kx::ParamImage 
     report(state, timer, d);
 }
 
-kx::ParamImage defaults()
-{
-    kx::ParamImage img;
-    img.loadDefaults();
-    return img;
-}
-
 // Two equal images: the common case after a read-back.
 void BM_DiffEqual(benchmark::State &state)
 {
-    const kx::ParamImage a = defaults();
+    const kx::ParamImage a = kx::bench::defaultImage();
     run(state, a, a);
 }
 
 // One band edited.
 void BM_DiffOneField(benchmark::State &state)
 {
-    const kx::ParamImage a = defaults();
+    const kx::ParamImage a = kx::bench::defaultImage();
     kx::ParamImage b = a;
     b.EQ_Gain(4, 17) = 120;
     run(state, a, b);
@@ -59,19 +54,8 @@ void BM_DiffOneField(benchmark::State &state)
 // A different scene: every band, crossover and level of every channel moved.
 void BM_DiffOtherScene(benchmark::State &state)
 {
-    const kx::ParamImage a = defaults();
-    kx::ParamImage b = a;
-    for (int c = 0; c < kx::kChannels; ++c) {
-        for (int band = 0; band < kx::kBands; ++band) {
-            b.EQ_Gain(c, band) = uint16_t(100 + band);
-            b.EQ_Q(c, band) = uint8_t(10 + c);
-        }
-        b.HPF_Freq(c) = uint16_t(80 + c);
-        b.LPF_Freq(c) = uint16_t(5000 + c);
-        b.CH_Volume(c) = uint16_t(500 + c);
-        b.CH_Delay(c) = uint16_t(30 * c);
-    }
-    run(state, a, b);
+    const kx::ParamImage a = kx::bench::defaultImage();
+    run(state, a, kx::bench::otherScene(a));
 }
 
 // Worst case: every byte differs, so every element and reserved byte is a row.

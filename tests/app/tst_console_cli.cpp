@@ -1,4 +1,7 @@
 // The console executable's options, run as a separate process.
+#include "model/field_table.h"
+#include "model/store.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,7 +18,52 @@ private slots:
     void sheetWithoutDisplay_data();
     void sheetWithoutDisplay();
     void simulateStartsAndRuns();
+    void diffWithoutDisplay_data();
+    void diffWithoutDisplay();
 };
+
+
+namespace {
+
+// The console started as from a terminal without a display.
+void startWithoutDisplay(QProcess &p, const QStringList &args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KX_CONSOLE_BIN), args);
+}
+
+// What the --diff cases do to the second image (the first is the defaults).
+enum class Change { None, EqGain, Delay, WholeChannel3, ReservedByte };
+
+kx::ParamImage defaults()
+{
+    kx::Store s;
+    s.loadDefaults();
+    return s.Param_Image;
+}
+
+// Every element of channel 3 moved to another valid value: its minimum, or
+// its maximum where it is at the minimum. Returns how many elements.
+int moveChannel3(kx::ParamImage &img)
+{
+    using namespace kx::fields;
+    int n = 0;
+    forEachImageElement([&](const FieldRef &r) {
+        const Field &f = field(r.id);
+        if (f.rank == 0 || f.dims[0] != Dim::Channel || r.at[0] != 2)
+            return;
+        const Range range = kx::fields::range(r);
+        const int v = read(img, r);
+        write(img, r, v == range.min ? range.max : range.min);
+        ++n;
+    });
+    return n;
+}
+
+} // namespace
 
 void tst_ConsoleCli::versionAndHelp()
 {
@@ -67,12 +115,8 @@ void tst_ConsoleCli::withoutDisplay()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, stdoutHas);
     QFETCH(QByteArray, stderrHas);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KX_CONSOLE_BIN), args);
+    startWithoutDisplay(p, args);
     QVERIFY(p.waitForFinished(20000));
     const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
     QCOMPARE(p.exitStatus(), QProcess::NormalExit); // not aborted
@@ -126,12 +170,8 @@ void tst_ConsoleCli::sheetWithoutDisplay()
     for (QString &a : args)
         a.replace(QLatin1String("IN"), in).replace(QLatin1String("OUT"), out);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KX_CONSOLE_BIN), args);
+    startWithoutDisplay(p, args);
     QVERIFY(p.waitForFinished(60000));
     const QByteArray err = p.readAllStandardError();
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -168,3 +208,96 @@ void tst_ConsoleCli::simulateStartsAndRuns()
 
 QTEST_APPLESS_MAIN(tst_ConsoleCli)
 #include "tst_console_cli.moc"
+
+void tst_ConsoleCli::diffWithoutDisplay_data()
+{
+    QTest::addColumn<QString>("a"); // SCE, ALL or a name; B is the changed image written as B.SCE
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out"); // exact lines; for the whole channel, their prefix
+    const QString ch3 = QStringLiteral("CH3 FL-Woofer");
+    QTest::newRow("identical") << "A.SCE" << "B.SCE" << int(Change::None) << 0 << QStringList();
+    QTest::newRow("one field apart") << "A.SCE" << "B.SCE" << int(Change::EqGain) << 1
+                                     << QStringList{ch3 + " · EQ band 12 · gain · 0.0 dB · -3.0 dB"};
+    QTest::newRow("delay, as cm") << "A.SCE" << "B.SCE" << int(Change::Delay) << 1
+                                  << QStringList{"CH10 Subwoofer · delay · 0 cm · 10 cm"};
+    QTest::newRow("every field of one channel") << "A.SCE" << "B.SCE" << int(Change::WholeChannel3) << 1
+                                                << QStringList{ch3 + " · "};
+    QTest::newRow("reserved byte") << "A.SCE" << "B.SCE" << int(Change::ReservedByte) << 1
+                                   << QStringList{"reserved byte 4000 · 0x00 · 0x5A"};
+    QTest::newRow(".ALL:N against .SCE, same image") << "A.ALL:4" << "B.SCE" << int(Change::None) << 0
+                                                      << QStringList();
+    QTest::newRow(".ALL:N against .SCE, one apart") << "A.ALL:9" << "B.SCE" << int(Change::EqGain) << 1
+                                                     << QStringList{ch3 + " · EQ band 12 · gain · 0.0 dB · -3.0 dB"};
+    QTest::newRow("scene 0") << "A.ALL:0" << "B.SCE" << int(Change::None) << 2
+                             << QStringList{"A.ALL: scene 0 is outside 1 to 9"};
+    QTest::newRow("scene 10") << "A.ALL:10" << "B.SCE" << int(Change::None) << 2
+                              << QStringList{"A.ALL: scene 10 is outside 1 to 9"};
+    QTest::newRow("4095 bytes") << "SHORT.SCE" << "B.SCE" << int(Change::None) << 2
+                                << QStringList{"SHORT.SCE: 4095 bytes; a single-scene file has exactly 4096"};
+    QTest::newRow("missing file") << "A.SCE" << "NONE.SCE" << int(Change::None) << 2
+                                  << QStringList{"NONE.SCE: no such file"};
+    QTest::newRow("one image only") << "A.SCE" << QString() << int(Change::None) << 2
+                                    << QStringList{"--diff needs two scene images"};
+}
+
+// The offline compare: no window, no port, no display; one line a field in
+// the dialog's words, channels named by A's roles; 0 agree, 1 differ, 2 refused.
+void tst_ConsoleCli::diffWithoutDisplay()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, change);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const kx::ParamImage base = defaults();
+    kx::ParamImage other = base;
+    int channelFields = 0;
+    switch (Change(change)) {
+    case Change::None: break;
+    case Change::EqGain: other.EQ_Gain(2, 11) = uint16_t(base.EQ_Gain(2, 11) - 30); break;
+    case Change::Delay: other.CH_Delay(9) = 10; break;
+    case Change::WholeChannel3: channelFields = moveChannel3(other); break;
+    case Change::ReservedByte: other.data()[4000] = 0x5A; break;
+    }
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QByteArray A(reinterpret_cast<const char *>(base.data()), kx::kImageSize);
+    QVERIFY(write(QStringLiteral("A.SCE"), A));
+    QVERIFY(write(QStringLiteral("A.ALL"), A.repeated(9)));
+    QVERIFY(write(QStringLiteral("SHORT.SCE"), A.left(4095)));
+    QVERIFY(write(QStringLiteral("B.SCE"), QByteArray(reinterpret_cast<const char *>(other.data()), kx::kImageSize)));
+
+    QStringList args{QStringLiteral("--diff"), dir.filePath(a)};
+    if (!b.isEmpty())
+        args << dir.filePath(b);
+    QProcess p;
+    startWithoutDisplay(p, args);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+    QStringList lines = stdOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (exitCode == 2) {
+        QVERIFY(lines.isEmpty());
+        const QStringList err = stdErr.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(err.size(), 1);
+        QVERIFY2(err.first().startsWith(QStringLiteral("kestrix-console: ")), qPrintable(stdErr));
+        QVERIFY2(err.first().contains(out.first()), qPrintable(stdErr));
+        return;
+    }
+    QVERIFY2(stdErr.isEmpty(), qPrintable(stdErr));
+    if (Change(change) == Change::WholeChannel3) {
+        QCOMPARE(lines.size(), channelFields);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(out.first()), qPrintable(line));
+        return;
+    }
+    QCOMPARE(lines, out);
+}

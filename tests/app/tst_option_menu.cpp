@@ -39,13 +39,17 @@ void tst_OptionMenu::menuOrderAndTexts()
     QStringList texts;
     for (QAction *a : m.menu()->actions())
         texts << a->text();
-    // Then a separator and the undo and redo items, greyed while there is nothing to undo.
+    // Then the compare and the link log, and the undo and redo items, greyed
+    // while there is nothing to undo, each pair after a separator.
     QCOMPARE(texts, (QStringList{"噪声门", "关于本机", "系统复位", "输入灵敏度", "机器固件升级", "中文", "English",
-                                 "数字音源自动切换", "", "撤销 …", "重做 …"}));
+                                 "数字音源自动切换", "", "与机器比较", "通讯记录", "", "撤销 …", "重做 …"}));
     QCOMPARE(m.menu()->actions().first()->menu(), m.noiseGateMenu());
     QCOMPARE(m.menu()->actions().at(7)->menu(), m.autoSwitchMenu());
     QVERIFY(m.menu()->actions().at(8)->isSeparator());
-    QVERIFY(!m.menu()->actions().at(9)->isEnabled());
+    QCOMPARE(m.menu()->actions().at(9), m.compareItem());
+    QCOMPARE(m.menu()->actions().at(10), m.linkLogItem());
+    QVERIFY(m.menu()->actions().at(11)->isSeparator());
+    QVERIFY(!m.menu()->actions().at(12)->isEnabled());
     // Built with the first item of each submenu checked, exclusive groups.
     QVERIFY(m.noiseGateItem(0)->isChecked());
     QVERIFY(m.autoSwitchItem(0)->isChecked());

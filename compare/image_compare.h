@@ -1,0 +1,48 @@
+// Two parameter images compared field by field, as rows a person reads:
+// "CH3 FL-Woofer · EQ band 12 · gain · -3.0 dB · 0.0 dB". Used by the compare
+// with the machine, the compare of scene files and `--diff`. No widgets.
+#pragma once
+
+#include "model/field_table.h"
+#include "model/param_image.h"
+
+#include <QString>
+#include <vector>
+
+namespace kx::compare {
+
+struct Row {
+    enum Section : uint8_t {
+        Field,        // a named field whose shown values differ
+        SetOnMachine, // a field the machine changes by itself (kept apart when asked)
+        Reserved,     // a byte no field names, by its offset
+    };
+    Section section;
+    fields::FieldRef ref; // Field and SetOnMachine rows
+    int offset;           // the element's first byte in the image
+    int a, b;             // stored values (bytes for Reserved rows)
+    bool sendable;        // a command carries it
+    QString label, aText, bText;
+};
+
+struct Options {
+    bool english = true;
+    bool delayInCm = true;
+    // Put the fields the machine changes by itself in their own section
+    // (a compare with the machine); otherwise they are fields like the rest.
+    bool machineSetApart = false;
+};
+
+struct Comparison {
+    std::vector<Row> rows; // fields, then the machine's own, then reserved bytes; image order in each
+    bool agree() const { return rows.empty(); }
+    int count(Row::Section s) const;
+};
+
+// Rows name channels with the roles of `a`.
+Comparison compareImages(const ParamImage &a, const ParamImage &b, const Options &opt = {});
+
+// "label · a · b", the words of the dialog and of --diff.
+QString lineOf(const Row &row);
+
+} // namespace kx::compare
