@@ -131,15 +131,15 @@ double sectionQuarterDb(const BiquadSection &s, double freqHz)
     return sectionQuarterDbAt(s, at.c1, at.c2);
 }
 
-double eqBandDb(double freqHz, double gainDb, double q, const EvalPoint &at)
+double sectionDb(const BiquadSection &s, const EvalPoint &at)
 {
-    return sectionQuarterDbAt(eqBandSection(freqHz, gainDb, q), at.c1, at.c2) / 4.0;
+    return sectionQuarterDbAt(s, at.c1, at.c2) / 4.0;
 }
 
-BandSlope eqBandSlope(double freqHz, double gainDb, double q, const EvalPoint &at)
+BandDesign eqBandDesign(double freqHz, double gainDb, double q)
 {
     // Chain rule through the design: (gain, ln f, Q) -> (A, X, w0) -> (r, cos w0)
-    // -> coefficients -> numerator and denominator of |H|^2.
+    // -> coefficients.
     const double A = std::pow(10.0, gainDb / 20.0);
     const double dA_dG = A * kLn10 / 20.0;
     const double w0 = freqHz * kDesignRadPerHz;
@@ -154,35 +154,42 @@ BandSlope eqBandSlope(double freqHz, double gainDb, double q, const EvalPoint &a
     const double dr_dX = 2.0 * sn / (XS * XS);
     const double dr_ds = -2.0 * X / (XS * XS);
 
-    const double b0 = (1.0 + r + (1.0 - r) * A) / 2.0;
-    const double b1 = -(1.0 + r) * cs;
-    const double b2 = (1.0 + r - (1.0 - r) * A) / 2.0;
-    const double a1 = b1, a2 = r;
-    const double C1 = at.c1, C2 = at.c2;
-    const double num = b0 * b0 + b1 * b1 + b2 * b2 + 2.0 * (b0 * b1 + b1 * b2) * C1 + 2.0 * b0 * b2 * C2;
-    const double den = 1.0 + a1 * a1 + a2 * a2 + 2.0 * (a1 + a1 * a2) * C1 + 2.0 * a2 * C2;
+    BandDesign out;
+    out.sec = designBand(freqHz, A, q);
+    auto derive = [&](double *d, double dA, double dr, double dc) {
+        d[0] = ((1.0 - r) * dA + (1.0 - A) * dr) / 2.0;
+        d[1] = -cs * dr - (1.0 + r) * dc;
+        d[2] = (-(1.0 - r) * dA + (1.0 + A) * dr) / 2.0;
+        d[3] = dr;
+    };
+    derive(out.d[0], dA_dG, dr_dX * dX_dG, 0.0);
+    derive(out.d[1], 0.0, dr_ds * ds_dL, dc_dL);
+    derive(out.d[2], 0.0, dr_dX * dX_dQ, 0.0);
+    return out;
+}
 
+BandSlope eqBandSlope(const BandDesign &band, const EvalPoint &at)
+{
+    const BiquadSection &s = band.sec;
+    const double C1 = at.c1, C2 = at.c2;
+    const double num = s.b0 * s.b0 + s.b1 * s.b1 + s.b2 * s.b2 + 2.0 * (s.b0 * s.b1 + s.b1 * s.b2) * C1 +
+                       2.0 * s.b0 * s.b2 * C2;
+    const double den =
+        1.0 + s.a1 * s.a1 + s.a2 * s.a2 + 2.0 * (s.a1 + s.a1 * s.a2) * C1 + 2.0 * s.a2 * C2;
     BandSlope out;
     if (!(num > 0.0) || !(den > 0.0))
         return out;
     out.db = 10.0 * std::log10(num / den);
-
-    // d(dB) for given derivatives of A, r and cos w0.
-    auto derive = [&](double dA, double dr, double dc) {
-        const double db0 = ((1.0 - r) * dA + (1.0 - A) * dr) / 2.0;
-        const double db2 = (-(1.0 - r) * dA + (1.0 + A) * dr) / 2.0;
-        const double db1 = -cs * dr - (1.0 + r) * dc;
-        const double da1 = db1, da2 = dr;
-        const double dnum = 2.0 * (b0 * db0 + b1 * db1 + b2 * db2) +
-                            2.0 * C1 * (db0 * b1 + b0 * db1 + db1 * b2 + b1 * db2) +
-                            2.0 * C2 * (db0 * b2 + b0 * db2);
-        const double dden =
-            2.0 * (a1 * da1 + a2 * da2) + 2.0 * C1 * (da1 + da1 * a2 + a1 * da2) + 2.0 * C2 * da2;
-        return 10.0 / kLn10 * (dnum / num - dden / den);
-    };
-    out.dGain = derive(dA_dG, dr_dX * dX_dG, 0.0);
-    out.dQ = derive(0.0, dr_dX * dX_dQ, 0.0);
-    out.dLnFreq = derive(0.0, dr_ds * ds_dL, dc_dL);
+    double *slopes[3] = {&out.dGain, &out.dLnFreq, &out.dQ};
+    for (int p = 0; p < 3; ++p) {
+        const double db0 = band.d[p][0], db1 = band.d[p][1], db2 = band.d[p][2], da2 = band.d[p][3];
+        const double dnum = 2.0 * (s.b0 * db0 + s.b1 * db1 + s.b2 * db2) +
+                            2.0 * C1 * (db0 * s.b1 + s.b0 * db1 + db1 * s.b2 + s.b1 * db2) +
+                            2.0 * C2 * (db0 * s.b2 + s.b0 * db2);
+        const double dden = 2.0 * (s.a1 * db1 + s.a2 * da2) + 2.0 * C1 * (db1 + db1 * s.a2 + s.a1 * da2) +
+                            2.0 * C2 * da2;
+        *slopes[p] = 10.0 / kLn10 * (dnum / num - dden / den);
+    }
     return out;
 }
 

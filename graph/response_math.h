@@ -53,8 +53,15 @@ struct EvalPoint {
     double c1 = 1, c2 = 1; // cos(w), cos(2w) at the machine's evaluation scale
 };
 EvalPoint evalPoint(double freqHz);
-BandSlope eqBandSlope(double freqHz, double gainDb, double q, const EvalPoint &at);
-double eqBandDb(double freqHz, double gainDb, double q, const EvalPoint &at);
+// A band's section with the derivatives of its coefficients (b0, b1, b2, a2;
+// a1 is b1) by gain, ln f and Q, computed once per band and parameter set.
+struct BandDesign {
+    BiquadSection sec;
+    double d[3][4]; // [gain, ln f, Q][b0, b1, b2, a2]
+};
+BandDesign eqBandDesign(double freqHz, double gainDb, double q);
+BandSlope eqBandSlope(const BandDesign &band, const EvalPoint &at);
+double sectionDb(const BiquadSection &s, const EvalPoint &at); // dB, 0 at a zero
 
 // A high-pass (highPass) or low-pass crossover of type 0..2 (Butterworth,
 // Linkwitz, Bessel) and slope 0..7 (-6..-48 dB/oct) at corner cornerHz. Types
