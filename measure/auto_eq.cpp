@@ -445,7 +445,7 @@ FitProblem problemFor(const ChannelMeasurement &m, const ParamImage &image, int 
                       const FitSettings &settings, int smoothing)
 {
     FitProblem p;
-    p.predicted = smoothed(predicted(m, image, c), smoothing);
+    p.predicted = predicted(m, image, c, smoothing);
     p.present = bandsOf(image, c);
     p.eqInCircuit = image.EQ_Enable(c) != 0;
     p.target = target;

@@ -20,9 +20,9 @@ ChannelMeasurement takeMeasurement(Curve measured, MeasuredWith with, const Para
     return m;
 }
 
-Curve predicted(const ChannelMeasurement &m, const ParamImage &image, int c)
+Curve predicted(const ChannelMeasurement &m, const ParamImage &image, int c, int smoothing)
 {
-    Curve out = m.measured;
+    Curve out = smoothed(m.measured, smoothing);
     const std::vector<double> now = processingDb(image, c, out.freq);
     for (size_t i = 0; i < out.size(); ++i)
         out.db[i] += now[i] - (i < m.atImport.size() ? m.atImport[i] : 0.0);

@@ -28,7 +28,9 @@ ChannelMeasurement takeMeasurement(Curve measured, MeasuredWith with, const Para
 std::vector<double> processingDb(const ParamImage &image, int c, const std::vector<double> &freq);
 
 // measurement - response at import + response of `image`'s channel c, on the
-// measurement's frequencies.
-Curve predicted(const ChannelMeasurement &m, const ParamImage &image, int c);
+// measurement's frequencies. The measurement is smoothed first (smoothing as
+// smoothed(): 0, 48, 24, 12, 6 or 3), the responses are added exactly, so a
+// prediction with other bands differs by exactly their response.
+Curve predicted(const ChannelMeasurement &m, const ParamImage &image, int c, int smoothing = 0);
 
 } // namespace kx::measure
