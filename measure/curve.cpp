@@ -26,26 +26,6 @@ bool isComment(const QByteArray &t)
     return t.startsWith('*') || t.startsWith('#') || t.startsWith(';') || t.startsWith("//");
 }
 
-// A field as a finite number; a decimal comma only where `decimalComma`.
-bool number(QByteArray field, bool decimalComma, double *v)
-{
-    field = field.trimmed();
-    if (field.isEmpty())
-        return false;
-    if (decimalComma && field.count(',') == 1 && !field.contains('.'))
-        field.replace(',', '.');
-    // Only plain decimal notation: the C library would also take hex, inf and nan.
-    for (char ch : field)
-        if (!(std::isdigit(uchar(ch)) || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
-            return false;
-    bool ok = false;
-    const double d = field.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return false;
-    *v = d;
-    return true;
-}
-
 // Splits a data line by its separator: semicolons, else tabs, else commas,
 // else runs of spaces. Trailing empty fields (a separator at the end) go.
 QList<QByteArray> fieldsOf(const QByteArray &t, bool *decimalComma)
@@ -69,6 +49,25 @@ QList<QByteArray> fieldsOf(const QByteArray &t, bool *decimalComma)
 }
 
 } // namespace
+
+bool parseNumber(QByteArray field, bool decimalComma, double *v)
+{
+    field = field.trimmed();
+    if (field.isEmpty())
+        return false;
+    if (decimalComma && field.count(',') == 1 && !field.contains('.'))
+        field.replace(',', '.');
+    // Only plain decimal notation: the C library would also take hex, inf and nan.
+    for (char ch : field)
+        if (!(std::isdigit(uchar(ch)) || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
+            return false;
+    bool ok = false;
+    const double d = field.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    *v = d;
+    return true;
+}
 
 QString Refusal::text() const
 {
@@ -95,7 +94,7 @@ bool parseCurve(const QByteArray &text, Curve &out, Refusal *why)
         bool decimalComma = false;
         const QList<QByteArray> f = fieldsOf(line, &decimalComma);
         double fr = 0, db = 0, ph = 0;
-        const bool first = number(f.value(0), decimalComma, &fr);
+        const bool first = parseNumber(f.value(0), decimalComma, &fr);
         if (!first) {
             // A header line of names is taken once, before any number line.
             if (!headerSeen && c.empty()) {
@@ -108,9 +107,9 @@ bool parseCurve(const QByteArray &text, Curve &out, Refusal *why)
             return refuse(why, lineNo, QStringLiteral("no level after the frequency"));
         if (f.size() > 3)
             return refuse(why, lineNo, QStringLiteral("more than frequency, level and phase"));
-        if (!number(f.at(1), decimalComma, &db))
+        if (!parseNumber(f.at(1), decimalComma, &db))
             return refuse(why, lineNo, QStringLiteral("the level is not a number"));
-        if (f.size() == 3 && !number(f.at(2), decimalComma, &ph))
+        if (f.size() == 3 && !parseNumber(f.at(2), decimalComma, &ph))
             return refuse(why, lineNo, QStringLiteral("the phase is not a number"));
         if (!(fr > 0.0) || fr > kMaxFreq)
             return refuse(why, lineNo, QStringLiteral("frequency out of range (0 .. 1 MHz)"));

@@ -41,6 +41,11 @@ bool parseCurve(const QByteArray &text, Curve &out, Refusal *why);
 // cannot be read.
 bool readCurveFile(const QString &path, Curve &out, Refusal *why);
 
+// A finite number in plain decimal notation ("-3.5", "1e3"; not hex, inf or
+// nan), surrounding spaces allowed; a single decimal comma is read where
+// `decimalComma`.
+bool parseNumber(QByteArray field, bool decimalComma, double *value);
+
 // The curve in the measurement format: a comment line, then "frequency level"
 // lines with a space between, frequencies to 0.01 Hz and levels to 0.001 dB.
 QByteArray writeCurve(const Curve &curve, const QString &comment);
