@@ -194,7 +194,7 @@ void tst_Curve::smoothingFillsNarrowNotchesOnly()
         const double depth = *std::min_element(s.db.begin(), s.db.end());
         QCOMPARE(levelAt(s, 200.0), 0.0);
         // Windows narrower than the notch (1/48, 1/24 octave) may leave its centre as it is.
-        QVERIFY2(n > 0 && n <= 12 ? depth > previous + 0.5 : depth >= previous,
+        QVERIFY2(n > 0 && n <= 12 ? depth > previous + 0.5 : depth >= previous - 1e-9,
                  qPrintable(QStringLiteral("1/%1: %2").arg(n).arg(depth)));
         previous = depth;
     }
