@@ -168,6 +168,11 @@ BandDesign eqBandDesign(double freqHz, double gainDb, double q)
     return out;
 }
 
+double eqBandCentreScale()
+{
+    return kDesignRadPerHz / kEvalRadPerHz;
+}
+
 BandSlope eqBandSlope(const BandDesign &band, const EvalPoint &at)
 {
     const BiquadSection &s = band.sec;

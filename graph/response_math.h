@@ -60,6 +60,9 @@ struct BandDesign {
     double d[3][4]; // [gain, ln f, Q][b0, b1, b2, a2]
 };
 BandDesign eqBandDesign(double freqHz, double gainDb, double q);
+// Where a band designed for F Hz peaks on the evaluation scale, as a factor of
+// F (a little above 1: the design and evaluation use different values of pi).
+double eqBandCentreScale();
 BandSlope eqBandSlope(const BandDesign &band, const EvalPoint &at);
 double sectionDb(const BiquadSection &s, const EvalPoint &at); // dB, 0 at a zero
 

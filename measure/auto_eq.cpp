@@ -43,7 +43,7 @@ struct Problem {
     std::vector<double> base; // response with the locked bands and no free band
     std::vector<double> goal; // aligned target, wide dips and high peaks clipped to the limits
     std::vector<double> w;    // residual weights: 0 on dips left alone
-    Box gain, lnf, q;
+    Box gain, lnf, lnq; // Q moves on a log scale, like frequency
     bool gainsOnly = false;
 };
 
@@ -51,6 +51,23 @@ struct Band {
     double g = 0, lnf = 0, q = 1;
     int slot = 0;
 };
+
+// 1/24 octave, closer where the narrowest band allowed is narrower than that
+// (towards 20 kHz a band's width in Hz shrinks with the sample rate's warping),
+// so that no band fits between two points; hi is the last point.
+std::vector<double> fitGrid(double lo, double hi, double maxQ)
+{
+    constexpr double kRadPerHz = 6.283185307179586 / 48000.0;
+    const double octaveStep = std::exp2(1.0 / kFitPerOctave) - 1.0;
+    std::vector<double> g;
+    for (double f = lo; f < hi * (1.0 - 1e-9);) {
+        g.push_back(f);
+        const double width = std::sin(f * kRadPerHz) / (2.0 * maxQ) / kRadPerHz; // Hz
+        f += std::min(f * octaveStep, std::max(width / 2.0, 1.0));
+    }
+    g.push_back(hi);
+    return g;
+}
 
 std::vector<double> bandOnGrid(const Band &b, const Grid &grid)
 {
@@ -85,7 +102,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
             x[k] = p.gain.toU(bands[j].g);
             if (per == 3) {
                 x[k + 1] = p.lnf.toU(bands[j].lnf);
-                x[k + 2] = p.q.toU(bands[j].q);
+                x[k + 2] = p.lnq.toU(std::log(bands[j].q));
             }
         }
         if (offsetFree)
@@ -100,7 +117,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
             bands[j].g = p.gain.value(x[k]);
             if (per == 3) {
                 bands[j].lnf = p.lnf.value(x[k + 1]);
-                bands[j].q = p.q.value(x[k + 2]);
+                bands[j].q = std::exp(p.lnq.value(x[k + 2]));
             }
         }
         if (offsetFree)
@@ -132,7 +149,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
             const int k = int(j) * per;
             const double cG = p.gain.slope(x[k]);
             const double cL = per == 3 ? p.lnf.slope(x[k + 1]) : 0.0;
-            const double cQ = per == 3 ? p.q.slope(x[k + 2]) : 0.0;
+            const double cQ = per == 3 ? bands[j].q * p.lnq.slope(x[k + 2]) : 0.0;
             for (int i = 0; i < values(); ++i) {
                 const BandSlope s = eqBandSlope(designs[j], p.grid.at[size_t(i)]);
                 const double w = p.w[size_t(i)];
@@ -207,7 +224,7 @@ void placeBands(const Problem &p, std::vector<Band> &placed, std::vector<int> &f
         Band b;
         b.g = p.gain.clamp(-e[at]);
         b.lnf = p.lnf.clamp(std::log(p.grid.f[at]));
-        b.q = p.q.clamp(std::sqrt(k) / (k - 1.0));
+        b.q = std::exp(p.lnq.clamp(std::log(std::sqrt(k) / (k - 1.0))));
         // The free slot whose present frequency is nearest, so bands keep their order where they can.
         auto best = freeSlots.begin();
         for (auto it = freeSlots.begin(); it != freeSlots.end(); ++it)
@@ -471,13 +488,13 @@ FitResult fitBands(const FitProblem &problem)
                res;
 
     Problem p;
-    p.grid.f = logGrid(lo, hi, kFitPerOctave);
+    p.grid.f = fitGrid(lo, hi, st.maxQ);
     for (double f : p.grid.f)
         p.grid.at.push_back(evalPoint(f));
     const size_t n = p.grid.f.size();
     p.gain = {st.maxCutDb, st.maxBoostDb};
     p.lnf = {std::log(std::max(20.0, lo)), std::log(std::min(20000.0, hi))};
-    p.q = {st.minQ, st.maxQ};
+    p.lnq = {std::log(st.minQ), std::log(st.maxQ)};
     p.gainsOnly = st.gainsOnly;
 
     // The response without any band (EQ in circuit), then with the locked ones.

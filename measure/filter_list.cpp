@@ -53,32 +53,19 @@ int valueAfter(const QList<QByteArray> &tok, const Range &r, double *v, QString 
     return 0;
 }
 
-// |H|^2 terms of a normalised section at w (radians per sample).
-double sectionDbAtW(double b0, double b1, double b2, double a1, double a2, double w)
-{
-    const double c1 = std::cos(w), c2 = std::cos(2.0 * w);
-    const double num = b0 * b0 + b1 * b1 + b2 * b2 + 2.0 * (b0 * b1 + b1 * b2) * c1 + 2.0 * b0 * b2 * c2;
-    const double den = 1.0 + a1 * a1 + a2 * a2 + 2.0 * (a1 + a1 * a2) * c1 + 2.0 * a2 * c2;
-    if (!(num > 0.0) || !(den > 0.0))
-        return 0.0;
-    return 10.0 * std::log10(num / den);
-}
-
-// One band's nearest standard peaking filter: least squares over six octaves
-// around it, on the band's own response.
-struct PeakingMatch : Eigen::DenseFunctor<double> {
+// One band's nearest standard peaking filter. Both peak at their centre with
+// the band's gain, so only the width is fitted: least squares over six
+// octaves around the band, on ln Q.
+struct PeakingWidth : Eigen::DenseFunctor<double> {
+    double fc, gain;
     std::vector<double> f, goal;
-    PeakingMatch(std::vector<double> freq, std::vector<double> g)
-        : DenseFunctor<double>(3, int(freq.size())), f(std::move(freq)), goal(std::move(g))
+    PeakingWidth(double centre, double g, std::vector<double> freq, std::vector<double> want)
+        : DenseFunctor<double>(1, int(freq.size())), fc(centre), gain(g), f(std::move(freq)), goal(std::move(want))
     {
-    }
-    static PeakingFilter filterOf(const InputType &x)
-    {
-        return {std::exp(x[0]), x[1], std::exp(x[2])};
     }
     int operator()(const InputType &x, ValueType &fv) const
     {
-        const PeakingFilter p = filterOf(x);
+        const PeakingFilter p{fc, gain, std::exp(x[0])};
         for (size_t i = 0; i < f.size(); ++i)
             fv[int(i)] = peakingDb(p, f[i]) - goal[i];
         return 0;
@@ -89,12 +76,24 @@ struct PeakingMatch : Eigen::DenseFunctor<double> {
 
 double peakingDb(const PeakingFilter &p, double freqHz)
 {
+    // |H|^2 in terms of phi = sin^2(w/2) and the sums b0+b1+b2 = 1+a1+a2 =
+    // 4 sin^2(w0/2)/a0 written out: the cosine form loses most of its digits
+    // to cancellation far below the sample rate (1e-4 dB at 40 Hz).
     const double A = std::pow(10.0, p.gainDb / 40.0);
     const double w0 = kTwoPi * p.freqHz / kRate;
     const double alpha = std::sin(w0) / (2.0 * p.q);
+    const double s0 = std::sin(w0 / 2.0) * std::sin(w0 / 2.0);
     const double a0 = 1.0 + alpha / A;
-    return sectionDbAtW((1.0 + alpha * A) / a0, -2.0 * std::cos(w0) / a0, (1.0 - alpha * A) / a0,
-                        -2.0 * std::cos(w0) / a0, (1.0 - alpha / A) / a0, kTwoPi * freqHz / kRate);
+    const double b0 = (1.0 + alpha * A) / a0, b2 = (1.0 - alpha * A) / a0;
+    const double a1 = -2.0 * (1.0 - 2.0 * s0) / a0, b1 = a1, a2 = (1.0 - alpha / A) / a0;
+    const double sum = 4.0 * s0 / a0; // b0 + b1 + b2 and 1 + a1 + a2
+    const double sh = std::sin(kTwoPi * freqHz / kRate / 2.0);
+    const double phi = sh * sh;
+    const double num = sum * sum - 4.0 * (b0 * b1 + 4.0 * b0 * b2 + b1 * b2) * phi + 16.0 * b0 * b2 * phi * phi;
+    const double den = sum * sum - 4.0 * (a1 + 4.0 * a2 + a1 * a2) * phi + 16.0 * a2 * phi * phi;
+    if (!(num > 0.0) || !(den > 0.0))
+        return 0.0;
+    return 10.0 * std::log10(num / den);
 }
 
 bool parseFilterList(const QByteArray &text, FilterList &out, Refusal *why)
@@ -214,15 +213,17 @@ std::vector<PeakingFilter> filtersFromBands(const BandSet &bands)
             goal.push_back(sectionDb(s, evalPoint(x)));
         const double g = gainDb(b);
         const double q = std::clamp(int(b.q), 4, 100) / 10.0;
-        Eigen::VectorXd x(3);
+        // The band peaks where its design frequency meets the evaluation scale.
+        const double centre = fc * (eqBandCentreScale());
+        Eigen::VectorXd x(1);
         // The band's Q in the standard filter's terms: 2Q/A for a boost, 2Q for a cut.
-        x << std::log(fc), g, std::log(g > 0 ? 2.0 * q / std::pow(10.0, g / 20.0) : 2.0 * q);
-        PeakingMatch match(std::move(f), std::move(goal));
-        Eigen::NumericalDiff<PeakingMatch> diff(match);
-        Eigen::LevenbergMarquardt<Eigen::NumericalDiff<PeakingMatch>> lm(diff);
+        x << std::log(g > 0 ? 2.0 * q / std::pow(10.0, g / 20.0) : 2.0 * q);
+        PeakingWidth width(centre, g, std::move(f), std::move(goal));
+        Eigen::NumericalDiff<PeakingWidth> diff(width, 1e-8); // steps of 1e-4 in ln Q
+        Eigen::LevenbergMarquardt<Eigen::NumericalDiff<PeakingWidth>> lm(diff);
         lm.setMaxfev(200);
         lm.minimize(x);
-        PeakingFilter p = PeakingMatch::filterOf(x);
+        PeakingFilter p{centre, g, std::exp(x[0])};
         p.freqHz = std::clamp(p.freqHz, kFc.lo, kFc.hi);
         p.gainDb = std::clamp(p.gainDb, kGain.lo, kGain.hi);
         p.q = std::clamp(p.q, kQ.lo, kQ.hi);

@@ -90,7 +90,11 @@ void tst_AutoEq::cabinResponsesReachTheTarget()
     QFETCH(bool, house);
     QFETCH(double, goalRms);
     ParamImage img = flatImage();
-    const ChannelMeasurement m = takeMeasurement(test::cabinResponse(seed), MeasuredWith::Raw, img, kCh);
+    // The house curve's bass rise takes 3 dB of the boost: the dips keep to the rest.
+    test::CabinOptions cabin;
+    if (house)
+        cabin.deepestDipDb = cabin.notchDepthDb = 3.0;
+    const ChannelMeasurement m = takeMeasurement(test::cabinResponse(seed, cabin), MeasuredWith::Raw, img, kCh);
     Target t;
     if (house) {
         t.kind = Target::Kind::House;
