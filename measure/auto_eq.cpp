@@ -564,7 +564,7 @@ FitResult fitBands(const FitProblem &problem)
         const size_t maxBands = std::max<size_t>(1, n / 4);
         for (int round = 0; round < kRounds && !freeSlots.empty(); ++round) {
             placeBands(p, bands, freeSlots, problem.present, offset, maxBands);
-            solve(p, bands, none, st.freeOffset, offset, 150);
+            solve(p, bands, none, st.freeOffset, offset, round + 1 < kRounds ? 30 : 60);
         }
     }
 
