@@ -148,7 +148,7 @@ QByteArray writeCurve(const Curve &curve, const QString &comment)
     out += "* " + comment.toUtf8().replace('\n', ' ') + "\n";
     out += "* Freq(Hz) SPL(dB)\n";
     for (size_t i = 0; i < curve.size(); ++i)
-        out += QByteArray::number(curve.freq[i], 'f', 2) + ' ' + QByteArray::number(curve.db[i], 'f', 3) + '\n';
+        out += QByteArray::number(curve.freq[i], 'f', 3) + ' ' + QByteArray::number(curve.db[i], 'f', 3) + '\n';
     return out;
 }
 

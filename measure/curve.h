@@ -47,7 +47,7 @@ bool readCurveFile(const QString &path, Curve &out, Refusal *why);
 bool parseNumber(QByteArray field, bool decimalComma, double *value);
 
 // The curve in the measurement format: a comment line, then "frequency level"
-// lines with a space between, frequencies to 0.01 Hz and levels to 0.001 dB.
+// lines with a space between, frequencies and levels to three decimals.
 QByteArray writeCurve(const Curve &curve, const QString &comment);
 
 // n points per octave from lo to hi Hz, logarithmically spaced, lo first
