@@ -66,7 +66,201 @@ double crossoverMagnitude(uint8_t type, int n, double R)
     }
 }
 
+// Squared-magnitude terms of a section at one evaluation point, in quarter-dB.
+double sectionQuarterDbAt(const BiquadSection &s, double C1, double C2)
+{
+    const double num = s.b0 * s.b0 + s.b1 * s.b1 + s.b2 * s.b2 + 2.0 * (s.b0 * s.b1 + s.b1 * s.b2) * C1 +
+                       2.0 * s.b0 * s.b2 * C2;
+    const double den =
+        1.0 + s.a1 * s.a1 + s.a2 * s.a2 + 2.0 * (s.a1 + s.a1 * s.a2) * C1 + 2.0 * s.a2 * C2;
+    const double M = num / den; // squared magnitude
+    // M is 0 only for a zero on the axis point; a negative M can only be
+    // rounding of such a zero. Either would make the logarithm non-finite.
+    if (!(M > 0.0))
+        return 0.0;
+    return 40.0 * std::log(M) / kLn10;
+}
+
+// The band design from the centre gain as a magnitude ratio A.
+BiquadSection designBand(double F, double A, double Q)
+{
+    // |H| is A at the centre; a cut uses the bandwidth scaled by A so that
+    // it is the exact inverse of the boost of the same size.
+    const double w0 = F * kDesignRadPerHz;
+    const double X = A >= 1.0 ? 4.0 * Q : 4.0 * Q * A;
+    const double s = std::sin(w0);
+    const double r = (X - s) / (X + s);
+
+    BiquadSection sec;
+    sec.b0 = (1.0 + r + (1.0 - r) * A) / 2.0;
+    sec.b1 = -(1.0 + r) * std::cos(w0);
+    sec.b2 = (1.0 + r - (1.0 - r) * A) / 2.0;
+    sec.a1 = sec.b1;
+    sec.a2 = r;
+    return sec;
+}
+
 } // namespace
+
+BiquadSection eqBandSection(double freqHz, double gainDb, double q)
+{
+    return designBand(freqHz, std::pow(10.0, gainDb / 20.0), q);
+}
+
+BiquadSection eqBandSectionRaw(uint16_t rawFreq, uint16_t rawGain, uint8_t rawQ)
+{
+    const int g = std::min(rawGain, kEqGainMax);
+    const double F = clampFreq(rawFreq);
+    const double Q = std::clamp(rawQ, kEqQMin, kEqQMax) / 10.0;
+    return designBand(F, std::pow(10.0, (g - 150) / 200.0), Q);
+}
+
+const BiquadSection &eqFixedSection(int which)
+{
+    return which == 0 ? kFixedSection31 : kFixedSection32;
+}
+
+EvalPoint evalPoint(double freqHz)
+{
+    return {std::cos(freqHz * kEvalRadPerHz), std::cos(freqHz * kEvalRadPerHz2)};
+}
+
+double sectionQuarterDb(const BiquadSection &s, double freqHz)
+{
+    const EvalPoint at = evalPoint(freqHz);
+    return sectionQuarterDbAt(s, at.c1, at.c2);
+}
+
+double sectionDb(const BiquadSection &s, const EvalPoint &at)
+{
+    return sectionQuarterDbAt(s, at.c1, at.c2) / 4.0;
+}
+
+BandDesign eqBandDesign(double freqHz, double gainDb, double q)
+{
+    // Chain rule through the design: (gain, ln f, Q) -> (A, X, w0) -> (r, cos w0)
+    // -> coefficients.
+    const double A = std::pow(10.0, gainDb / 20.0);
+    const double dA_dG = A * kLn10 / 20.0;
+    const double w0 = freqHz * kDesignRadPerHz;
+    const bool boost = A >= 1.0;
+    const double X = boost ? 4.0 * q : 4.0 * q * A;
+    const double dX_dG = boost ? 0.0 : 4.0 * q * dA_dG;
+    const double dX_dQ = boost ? 4.0 : 4.0 * A;
+    const double sn = std::sin(w0), cs = std::cos(w0);
+    const double ds_dL = cs * w0, dc_dL = -sn * w0; // by ln f
+    const double XS = X + sn;
+    const double r = (X - sn) / XS;
+    const double dr_dX = 2.0 * sn / (XS * XS);
+    const double dr_ds = -2.0 * X / (XS * XS);
+
+    BandDesign out;
+    out.sec = designBand(freqHz, A, q);
+    auto derive = [&](double *d, double dA, double dr, double dc) {
+        d[0] = ((1.0 - r) * dA + (1.0 - A) * dr) / 2.0;
+        d[1] = -cs * dr - (1.0 + r) * dc;
+        d[2] = (-(1.0 - r) * dA + (1.0 + A) * dr) / 2.0;
+        d[3] = dr;
+    };
+    derive(out.d[0], dA_dG, dr_dX * dX_dG, 0.0);
+    derive(out.d[1], 0.0, dr_ds * ds_dL, dc_dL);
+    derive(out.d[2], 0.0, dr_dX * dX_dQ, 0.0);
+    return out;
+}
+
+double eqBandCentreScale()
+{
+    return kDesignRadPerHz / kEvalRadPerHz;
+}
+
+BandSlope eqBandSlope(const BandDesign &band, const EvalPoint &at)
+{
+    const BiquadSection &s = band.sec;
+    const double C1 = at.c1, C2 = at.c2;
+    const double num = s.b0 * s.b0 + s.b1 * s.b1 + s.b2 * s.b2 + 2.0 * (s.b0 * s.b1 + s.b1 * s.b2) * C1 +
+                       2.0 * s.b0 * s.b2 * C2;
+    const double den =
+        1.0 + s.a1 * s.a1 + s.a2 * s.a2 + 2.0 * (s.a1 + s.a1 * s.a2) * C1 + 2.0 * s.a2 * C2;
+    BandSlope out;
+    if (!(num > 0.0) || !(den > 0.0))
+        return out;
+    out.db = 10.0 * std::log10(num / den);
+    double *slopes[3] = {&out.dGain, &out.dLnFreq, &out.dQ};
+    for (int p = 0; p < 3; ++p) {
+        const double db0 = band.d[p][0], db1 = band.d[p][1], db2 = band.d[p][2], da2 = band.d[p][3];
+        const double dnum = 2.0 * (s.b0 * db0 + s.b1 * db1 + s.b2 * db2) +
+                            2.0 * C1 * (db0 * s.b1 + s.b0 * db1 + db1 * s.b2 + s.b1 * db2) +
+                            2.0 * C2 * (db0 * s.b2 + s.b0 * db2);
+        const double dden = 2.0 * (s.a1 * db1 + s.a2 * da2) + 2.0 * C1 * (db1 + db1 * s.a2 + s.a1 * da2) +
+                            2.0 * C2 * da2;
+        *slopes[p] = 10.0 / kLn10 * (dnum / num - dden / den);
+    }
+    return out;
+}
+
+double crossoverQuarterDb(uint8_t type, uint8_t slope, uint16_t cornerHz, double freqHz, bool highPass)
+{
+    if (type > 2)
+        return 0.0;
+    const int n = std::min(slope, kSlopeMax) + 1;
+    const double wc = clampFreq(cornerHz) * kEvalRadPerHz;
+    const double w = freqHz * 6.28 / 48000;
+    const double R = highPass ? wc / w : w / wc;
+    return 20.0 * 4.0 * std::log10(crossoverMagnitude(type, n, R));
+}
+
+double shelfQuarterDb(uint8_t rawGain, uint16_t rawFreq, double freqHz, bool highShelf)
+{
+    const uint8_t g = std::min(rawGain, kShelfGainMax);
+    if (g == kShelfGainFlat)
+        return 0.0;
+    // Gain in dB is (g - 120) / 10, reached as A^2.
+    const double A = std::pow(10.0, (g - 120) / 400.0);
+    const double wc = clampFreq(rawFreq) * kEvalRadPerHz;
+    const double q = kShelfQSquared;
+    const double w = 6.28 * freqHz / 48000;
+    const double L = (wc / w) * (wc / w);
+    const double Rn = std::sqrt((1.0 - A * L) * (1.0 - A * L) + (A / q) * L);
+    const double Td = std::sqrt((A - L) * (A - L) + (A / q) * L);
+    // High shelf: 0 dB far below the corner, A^2 far above; low shelf the mirror.
+    const double H = highShelf ? A * Td / Rn : A * Rn / Td;
+    return 80.0 * std::log10(H);
+}
+
+void channelResponseDb(const ParamImage &image, int c, const double *freqHz, double *outDb, size_t n,
+                       ResponseParts parts)
+{
+    for (size_t k = 0; k < n; ++k)
+        outDb[k] = 0.0;
+    if (c < 0 || c >= kChannels)
+        return;
+    const bool eqIn = !parts.followBypass || image.EQ_Enable(c) != 0;
+    std::array<BiquadSection, kEqSections> sections;
+    size_t count = 0;
+    if (eqIn && parts.bands)
+        for (int b = 0; b < kBands; ++b)
+            sections[count++] = eqBandSectionRaw(image.EQ_Freq(c, b), image.EQ_Gain(c, b), image.EQ_Q(c, b));
+    if (eqIn && parts.fixedSections) {
+        sections[count++] = kFixedSection31;
+        sections[count++] = kFixedSection32;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const double f = freqHz[k];
+        const EvalPoint at = evalPoint(f);
+        double q = 0.0;
+        for (size_t i = 0; i < count; ++i)
+            q += sectionQuarterDbAt(sections[i], at.c1, at.c2);
+        if (parts.crossovers) {
+            if (image.HPF_Off(c) == 0)
+                q += crossoverQuarterDb(image.HPF_Type(c), image.HPF_Slope(c), image.HPF_Freq(c), f, true);
+            if (image.LPF_Off(c) == 0)
+                q += crossoverQuarterDb(image.LPF_Type(c), image.LPF_Slope(c), image.LPF_Freq(c), f, false);
+            q += shelfQuarterDb(image.HighShift_Gain(c), image.HighShift_Freq(c), f, true);
+            q += shelfQuarterDb(image.LowShift_Gain(c), image.LowShift_Freq(c), f, false);
+        }
+        outDb[k] = q / 4.0;
+    }
+}
 
 ResponseMath::ResponseMath(const ParamImage &image) : image_(image)
 {
@@ -85,47 +279,17 @@ void ResponseMath::EQ_Response_Update(int c)
     if (c < 0 || c >= kChannels)
         return;
 
-    for (int b = 0; b < kBands; ++b) {
-        const int g = std::min(image_.EQ_Gain(c, b), kEqGainMax);
-        const double F = clampFreq(image_.EQ_Freq(c, b));
-        const double Q = std::clamp(image_.EQ_Q(c, b), kEqQMin, kEqQMax) / 10.0;
-
-        // |H| is A at the centre; a cut uses the bandwidth scaled by A so that
-        // it is the exact inverse of the boost of the same size.
-        const double A = std::pow(10.0, (g - 150) / 200.0);
-        const double w0 = F * kDesignRadPerHz;
-        const double X = A >= 1.0 ? 4.0 * Q : 4.0 * Q * A;
-        const double s = std::sin(w0);
-        const double r = (X - s) / (X + s);
-
-        BiquadSection &sec = sections_[size_t(b)];
-        sec.b0 = (1.0 + r + (1.0 - r) * A) / 2.0;
-        sec.b1 = -(1.0 + r) * std::cos(w0);
-        sec.b2 = (1.0 + r - (1.0 - r) * A) / 2.0;
-        sec.a1 = sec.b1;
-        sec.a2 = r;
-    }
+    for (int b = 0; b < kBands; ++b)
+        sections_[size_t(b)] = eqBandSectionRaw(image_.EQ_Freq(c, b), image_.EQ_Gain(c, b), image_.EQ_Q(c, b));
     sections_[kBands] = kFixedSection31;
     sections_[kBands + 1] = kFixedSection32;
 
     Table &out = eq_[size_t(c)];
     for (int k = 0; k < kAxisPoints; ++k) {
-        const double fk = freqAxis_[size_t(k)];
-        const double C1 = std::cos(fk * kEvalRadPerHz);
-        const double C2 = std::cos(fk * kEvalRadPerHz2);
+        const EvalPoint at = evalPoint(freqAxis_[size_t(k)]);
         double sum = 0.0;
-        for (const BiquadSection &s : sections_) {
-            const double num = s.b0 * s.b0 + s.b1 * s.b1 + s.b2 * s.b2 +
-                               2.0 * (s.b0 * s.b1 + s.b1 * s.b2) * C1 + 2.0 * s.b0 * s.b2 * C2;
-            const double den = 1.0 + s.a1 * s.a1 + s.a2 * s.a2 + 2.0 * (s.a1 + s.a1 * s.a2) * C1 +
-                               2.0 * s.a2 * C2;
-            const double M = num / den; // squared magnitude
-            // M is 0 only for a zero on the axis point; a negative M can only be
-            // rounding of such a zero. Either would make the logarithm non-finite.
-            if (!(M > 0.0))
-                continue;
-            sum += 40.0 * std::log(M) / kLn10;
-        }
+        for (const BiquadSection &s : sections_)
+            sum += sectionQuarterDbAt(s, at.c1, at.c2);
         out[size_t(k)] = sum;
     }
 }
@@ -168,14 +332,9 @@ void ResponseMath::crossoverUpdate(int c, Side side)
     if (off != 0) {
         filter.fill(0.0);
     } else if (type <= 2) {
-        const uint8_t slope = std::min(high ? image_.HPF_Slope(c) : image_.LPF_Slope(c), kSlopeMax);
-        const int n = slope + 1;
-        const double wc = F * kEvalRadPerHz;
-        for (int k = 0; k < kAxisPoints; ++k) {
-            const double w = omegaAxis_[size_t(k)];
-            const double R = high ? wc / w : w / wc;
-            filter[size_t(k)] = 20.0 * 4.0 * std::log10(crossoverMagnitude(type, n, R));
-        }
+        const uint8_t slope = high ? image_.HPF_Slope(c) : image_.LPF_Slope(c);
+        for (int k = 0; k < kAxisPoints; ++k)
+            filter[size_t(k)] = crossoverQuarterDb(type, slope, F, freqAxis_[size_t(k)], high);
     }
     // An unknown type leaves `filter` as the last known curve of this channel.
 
@@ -200,22 +359,10 @@ void ResponseMath::LowShift_Response_Add(int c)
 
 void ResponseMath::shelfAdd(Table &out, uint8_t rawGain, uint16_t rawFreq, Side side) const
 {
-    const uint8_t g = std::min(rawGain, kShelfGainMax);
-    if (g == kShelfGainFlat)
+    if (std::min(rawGain, kShelfGainMax) == kShelfGainFlat)
         return;
-    // Gain in dB is (g - 120) / 10, reached as A^2.
-    const double A = std::pow(10.0, (g - 120) / 400.0);
-    const double wc = clampFreq(rawFreq) * kEvalRadPerHz;
-    const double q = kShelfQSquared;
-    for (int k = 0; k < kAxisPoints; ++k) {
-        const double w = 6.28 * freqAxis_[size_t(k)] / 48000;
-        const double L = (wc / w) * (wc / w);
-        const double Rn = std::sqrt((1.0 - A * L) * (1.0 - A * L) + (A / q) * L);
-        const double Td = std::sqrt((A - L) * (A - L) + (A / q) * L);
-        // High shelf: 0 dB far below the corner, A^2 far above; low shelf the mirror.
-        const double H = side == Side::High ? A * Td / Rn : A * Rn / Td;
-        out[size_t(k)] += 80.0 * std::log10(H);
-    }
+    for (int k = 0; k < kAxisPoints; ++k)
+        out[size_t(k)] += shelfQuarterDb(rawGain, rawFreq, freqAxis_[size_t(k)], side == Side::High);
 }
 
 void ResponseMath::Curve_Points_Update(int c)

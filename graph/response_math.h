@@ -24,6 +24,68 @@ struct BiquadSection {
     double b0, b1, b2, a1, a2;
 };
 
+// The section and filter formulas as functions of any frequency, shared by the
+// 128-point curve below and by the measurement fit (measure/). Frequencies in
+// Hz; results in quarter-dB (graph units) unless the name says dB. The raw
+// variants take stored values and clamp them to their stored ranges as the
+// graph does.
+
+// One EQ band's section from its real values (gain in dB, Q as shown); the
+// band design the machine uses: |H| at the centre is the gain, a cut is the
+// exact inverse of the boost of the same size.
+BiquadSection eqBandSection(double freqHz, double gainDb, double q);
+BiquadSection eqBandSectionRaw(uint16_t rawFreq, uint16_t rawGain, uint8_t rawQ);
+// The two constant sections every channel's EQ carries after its 31 bands.
+const BiquadSection &eqFixedSection(int which); // 0 or 1
+// Magnitude of a section at freqHz, quarter-dB; 0 where the squared magnitude
+// is not positive (a zero on that frequency).
+double sectionQuarterDb(const BiquadSection &s, double freqHz);
+
+// One band's magnitude in dB at a frequency, with its exact derivatives by the
+// band's gain (dB), the natural logarithm of its frequency and its Q. The
+// derivative by gain is one-sided (from above) at 0 dB, where the design
+// changes from cut to boost.
+struct BandSlope {
+    double db = 0, dGain = 0, dLnFreq = 0, dQ = 0;
+};
+// Evaluation terms of one frequency, computed once per grid point.
+struct EvalPoint {
+    double c1 = 1, c2 = 1; // cos(w), cos(2w) at the machine's evaluation scale
+};
+EvalPoint evalPoint(double freqHz);
+// A band's section with the derivatives of its coefficients (b0, b1, b2, a2;
+// a1 is b1) by gain, ln f and Q, computed once per band and parameter set.
+struct BandDesign {
+    BiquadSection sec;
+    double d[3][4]; // [gain, ln f, Q][b0, b1, b2, a2]
+};
+BandDesign eqBandDesign(double freqHz, double gainDb, double q);
+// Where a band designed for F Hz peaks on the evaluation scale, as a factor of
+// F (a little above 1: the design and evaluation use different values of pi).
+double eqBandCentreScale();
+BandSlope eqBandSlope(const BandDesign &band, const EvalPoint &at);
+double sectionDb(const BiquadSection &s, const EvalPoint &at); // dB, 0 at a zero
+
+// A high-pass (highPass) or low-pass crossover of type 0..2 (Butterworth,
+// Linkwitz, Bessel) and slope 0..7 (-6..-48 dB/oct) at corner cornerHz. Types
+// above 2 are not drawn by these (0 returned); the graph keeps its last curve.
+double crossoverQuarterDb(uint8_t type, uint8_t slope, uint16_t cornerHz, double freqHz, bool highPass);
+// A high shelf (HighShift, highShelf) or low shelf (LowShift) from its stored
+// gain (0..240, 120 flat) and frequency.
+double shelfQuarterDb(uint8_t rawGain, uint16_t rawFreq, double freqHz, bool highShelf);
+
+// Which parts of a channel's processing a response includes.
+struct ResponseParts {
+    bool bands = true;        // the 31 EQ bands
+    bool fixedSections = true; // the two constant EQ sections
+    bool crossovers = true;   // both crossovers and both shelves
+    bool followBypass = true; // a bypassed EQ (EQ_Enable 0) contributes nothing
+};
+// Channel c's (0..9) response at each frequency, dB, from an image, with the
+// stored values clamped as the graph does. Crossover types above 2 count as flat.
+void channelResponseDb(const ParamImage &image, int c, const double *freqHz, double *outDb, size_t n,
+                       ResponseParts parts = {});
+
 // Where a crossover routine put its corner line and marker, in window pixels.
 struct CrossoverMarks {
     static constexpr int Marker_Size = 16; // width and height

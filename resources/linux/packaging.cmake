@@ -33,7 +33,7 @@ math(EXPR KESTRIX_SCREENSHOT_HEIGHT "0x${png_h}")
 configure_file(${linux_src}/${KESTRIX_APP_ID}.metainfo.xml.in ${linux_out}/${KESTRIX_APP_ID}.metainfo.xml @ONLY)
 
 set(linux_generated)
-foreach(page kestrix-console kestrix-sim)
+foreach(page kestrix-console kestrix-sim kestrix-eq)
   configure_file(${linux_src}/${page}.1 ${linux_out}/man/${page}.1 @ONLY)
   add_custom_command(
     OUTPUT ${linux_out}/man/${page}.1.gz
@@ -61,6 +61,7 @@ install(TARGETS kestrix-console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET kestrix-sim)
   install(TARGETS kestrix-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+install(TARGETS kestrix-eq RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${linux_src}/${KESTRIX_APP_ID}.desktop ${linux_src}/${KESTRIX_APP_ID}.Simulated.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${linux_out}/${KESTRIX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -88,10 +89,11 @@ a Kestrix ten-output digital signal processor over its CH340 USB serial
 adapter: sources, mix matrix, 31-band EQ, crossovers, level, delay, phase and
 scenes, in Chinese or English. A built-in simulated machine (kestrix-console
 --simulate, kestrix-sim) lets it run without hardware. A udev rule gives the
-logged-in user the adapter.")
+logged-in user the adapter. kestrix-eq fits the EQ of a channel in a scene
+file to a measurement and exchanges filter lists, without the machine.")
 # The Qt libraries (widgets, serial port, SVG and print support for the graph
 # pictures and the tuning sheet) come from the binaries' own links
-# (dpkg-shlibdeps); the fonts are loaded by name at run time: a CJK sans for
+# (dpkg-shlibdeps; the fit's Eigen is header-only, so nothing at run time); the fonts are loaded by name at run time: a CJK sans for
 # the Chinese captions (embedded, as a subset, in Chinese tuning sheets) and
 # the Arial-metric Liberation family (with its Narrow cut) that the forms were
 # laid out for.

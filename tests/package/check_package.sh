@@ -82,11 +82,13 @@ icon_sizes=(48 128 256)
 expected=(
     usr/bin/kestrix-console
     usr/bin/kestrix-sim
+    usr/bin/kestrix-eq
     "usr/share/applications/$app_id.desktop"
     "usr/share/applications/$app_id.Simulated.desktop"
     "usr/share/metainfo/$app_id.metainfo.xml"
     usr/share/man/man1/kestrix-console.1.gz
     usr/share/man/man1/kestrix-sim.1.gz
+    usr/share/man/man1/kestrix-eq.1.gz
     "usr/lib/udev/rules.d/$rule_name"
 )
 for size in "${icon_sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
@@ -96,10 +98,10 @@ done
 
 # ---------------------------------------------------------------- the programs
 bin="$root/usr/bin"
-for prog in kestrix-console kestrix-sim; do
+for prog in kestrix-console kestrix-sim kestrix-eq; do
     [ -x "$bin/$prog" ] || continue
     out="$("$bin/$prog" --version 2>"$tmp/stderr")"
-    if [ "$out" = "$( [ $prog = kestrix-console ] && echo "Kestrix Console" || echo kestrix-sim) $version" ]; then
+    if [ "$out" = "$( [ $prog = kestrix-console ] && echo "Kestrix Console" || echo $prog) $version" ]; then
         pass "$prog --version: $out"
     else fail "$prog --version says \"$out\", the package is $version"; fi
     if file -b "$bin/$prog" | grep -q ', stripped'; then pass "$prog stripped"; else fail "$prog stripped"; fi
@@ -122,6 +124,10 @@ if "${nodisplay[@]}" "$bin/kestrix-console" --sheet "$tmp/scene.SCE" -o "$tmp/sh
     [ "$(head -c 5 "$tmp/sheet.pdf")" = "%PDF-" ]; then
     pass "kestrix-console --sheet without a display"
 else fail "kestrix-console --sheet without a display: $(cat "$tmp/sheet.log")"; fi
+if "${nodisplay[@]}" "$bin/kestrix-eq" response "$tmp/scene.SCE" --channel 1 >"$tmp/response.txt" 2>&1 &&
+    [ "$(grep -c '^[0-9]' "$tmp/response.txt")" -gt 400 ]; then
+    pass "kestrix-eq response without a display"
+else fail "kestrix-eq response without a display: $(head -3 "$tmp/response.txt")"; fi
 
 # The installed console with its simulated machine keeps running until it is
 # stopped (the desktop menu's "try without hardware" entry); timeout's 124

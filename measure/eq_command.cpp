@@ -1,0 +1,352 @@
+#include "measure/eq_command.h"
+
+#include "measure/auto_eq.h"
+#include "measure/filter_list.h"
+#include "model/scene_address.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+namespace kx::measure {
+
+namespace {
+
+// A refusal: one line, and the status that says so.
+struct Refused {
+    QString why;
+};
+
+QString usage()
+{
+    return QStringLiteral("usage: kestrix-eq fit|export|import|response ... (see kestrix-eq(1))");
+}
+
+// The command's words after the subcommand: positionals and --options.
+class Args
+{
+public:
+    explicit Args(QStringList a) : args_(std::move(a)) {}
+
+    // The value(s) after an option, removed; `count` values. Absent: empty.
+    QStringList take(const QString &name, int count = 1)
+    {
+        const int i = args_.indexOf(name);
+        if (i < 0)
+            return {};
+        if (i + count >= args_.size())
+            throw Refused{QStringLiteral("%1 needs %2 value%3").arg(name).arg(count).arg(count > 1 ? "s" : "")};
+        QStringList v = args_.mid(i + 1, count);
+        for (const QString &s : v)
+            if (s.startsWith(QLatin1String("--")))
+                throw Refused{QStringLiteral("%1 needs %2 value%3").arg(name).arg(count).arg(count > 1 ? "s" : "")};
+        args_.erase(args_.begin() + i, args_.begin() + i + 1 + count);
+        if (args_.contains(name))
+            throw Refused{QStringLiteral("%1 given twice").arg(name)};
+        return v;
+    }
+    bool flag(const QString &name)
+    {
+        const int n = args_.removeAll(name);
+        if (n > 1)
+            throw Refused{QStringLiteral("%1 given twice").arg(name)};
+        return n == 1;
+    }
+    QString one(const QString &name, bool required)
+    {
+        const QStringList v = take(name);
+        if (v.isEmpty() && required)
+            throw Refused{QStringLiteral("%1 is missing").arg(name)};
+        return v.value(0);
+    }
+    // What is left: positionals only.
+    QStringList rest() const
+    {
+        for (const QString &a : args_)
+            if (a.startsWith(QLatin1String("-")) && a.size() > 1 && !isNumber(a))
+                throw Refused{QStringLiteral("unknown option %1").arg(a)};
+        return args_;
+    }
+    static bool isNumber(const QString &s)
+    {
+        double v;
+        return parseNumber(s.toLatin1(), false, &v);
+    }
+
+private:
+    QStringList args_;
+};
+
+double number(const QString &text, const QString &what, double lo, double hi)
+{
+    double v = 0;
+    if (!parseNumber(text.toLatin1(), false, &v))
+        throw Refused{QStringLiteral("%1: \"%2\" is not a number").arg(what, text)};
+    if (v < lo || v > hi)
+        throw Refused{QStringLiteral("%1: %2 is outside %3 .. %4").arg(what, text).arg(lo).arg(hi)};
+    return v;
+}
+
+int channelOf(Args &a)
+{
+    const double c = number(a.one(QStringLiteral("--channel"), true), QStringLiteral("--channel"), 1, kChannels);
+    if (c != std::floor(c))
+        throw Refused{QStringLiteral("--channel: a whole number 1 .. %1").arg(kChannels)};
+    return int(c) - 1;
+}
+
+ParamImage readScene(const QString &text)
+{
+    ParamImage img;
+    QString why;
+    if (!readSceneImage(parseSceneAddress(text), img, &why))
+        throw Refused{why};
+    return img;
+}
+
+void saveFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw Refused{QStringLiteral("%1: %2").arg(path, f.errorString())};
+}
+
+// Writes the image to a single-scene file, or into one scene of an
+// all-scenes file: the existing output file, else a copy of the input's.
+void writeScene(const QString &outText, const QString &inText, const ParamImage &img)
+{
+    const SceneAddress out = parseSceneAddress(outText);
+    const QByteArray image(reinterpret_cast<const char *>(img.data()), int(kImageSize));
+    if (!out.hasScene) {
+        saveFile(out.path, image);
+        return;
+    }
+    if (out.scene < 1 || out.scene > kSceneSlots)
+        throw Refused{QStringLiteral("%1: scene %2 is not 1 .. %3").arg(outText).arg(out.scene).arg(kSceneSlots)};
+    const SceneAddress in = parseSceneAddress(inText);
+    QString from = QFileInfo::exists(out.path) ? out.path : in.hasScene ? in.path : QString();
+    QByteArray all;
+    QFile f(from);
+    if (!from.isEmpty() && f.open(QIODevice::ReadOnly))
+        all = f.read(kAllScenesFileSize + 1);
+    if (all.size() != kAllScenesFileSize)
+        throw Refused{QStringLiteral("%1: no all-scenes file of %2 bytes to put scene %3 into")
+                          .arg(outText).arg(kAllScenesFileSize).arg(out.scene)};
+    all.replace(int((out.scene - 1) * kImageSize), int(kImageSize), image);
+    saveFile(out.path, all);
+}
+
+Curve readCurve(const QString &path)
+{
+    Curve c;
+    Refusal why;
+    if (!readCurveFile(path, c, &why))
+        throw Refused{why.what.startsWith(path) ? why.what : QStringLiteral("%1: %2").arg(path, why.text())};
+    return c;
+}
+
+QString figures(const RegionFigures &r)
+{
+    QString s;
+    const char *names[] = {"fit range", "bass", "mids", "treble"};
+    for (int k = 0; k < kRegions; ++k) {
+        if (k > 0)
+            s += QStringLiteral(", ");
+        if (r[size_t(k)].points == 0)
+            s += QStringLiteral("%1 -").arg(QLatin1String(names[k]));
+        else
+            s += QStringLiteral("%1 %2/%3").arg(QLatin1String(names[k]))
+                     .arg(r[size_t(k)].rms, 0, 'f', 2).arg(r[size_t(k)].largest, 0, 'f', 2);
+    }
+    return s;
+}
+
+void printFigures(QTextStream &out, const FitResult &r)
+{
+    out << "RMS/largest error (dB)\n";
+    out << "before: " << figures(r.before) << "\n";
+    out << "after:  " << figures(r.after) << "\n";
+}
+
+// "DB:HZ"
+void split(const QString &text, const QString &what, double *db, double *hz)
+{
+    const QStringList p = text.split(QLatin1Char(':'));
+    if (p.size() != 2)
+        throw Refused{QStringLiteral("%1: expected DB:HZ, not \"%2\"").arg(what, text)};
+    *db = number(p[0], what, -24, 24);
+    *hz = number(p[1], what, 20, 20000);
+}
+
+int fit(Args a, QTextStream &out)
+{
+    const QString in = a.one(QStringLiteral("--scene"), true);
+    const int ch = channelOf(a);
+    const QString outScene = a.one(QStringLiteral("-o"), true);
+    const QString with = a.one(QStringLiteral("--measured-with"), false);
+    if (!with.isEmpty() && with != QLatin1String("as-set") && with != QLatin1String("raw"))
+        throw Refused{QStringLiteral("--measured-with: as-set or raw, not \"%1\"").arg(with)};
+    const QString targetFile = a.one(QStringLiteral("--target"), false);
+    const QString tilt = a.one(QStringLiteral("--tilt"), false);
+    const QString bass = a.one(QStringLiteral("--bass"), false);
+    const QString treble = a.one(QStringLiteral("--treble"), false);
+    const QStringList range = a.take(QStringLiteral("--range"), 2);
+    const QString smooth = a.one(QStringLiteral("--smooth"), false);
+    const QString boost = a.one(QStringLiteral("--max-boost"), false);
+    const QString cut = a.one(QStringLiteral("--max-cut"), false);
+    const QString calibration = a.one(QStringLiteral("--calibration"), false);
+    const bool geq = a.flag(QStringLiteral("--geq"));
+    const QStringList files = a.rest();
+    if (files.isEmpty())
+        throw Refused{QStringLiteral("fit: no measurement file")};
+
+    ParamImage img = readScene(in);
+    std::vector<Curve> curves;
+    for (const QString &f : files)
+        curves.push_back(readCurve(f));
+    Curve measured = powerAverage(curves);
+    if (measured.size() < size_t(kMinAudiblePoints))
+        throw Refused{QStringLiteral("the measurements share too little of 20 Hz .. 20 kHz")};
+    if (!calibration.isEmpty())
+        measured = calibrated(measured, readCurve(calibration));
+
+    Target target;
+    if (!targetFile.isEmpty()) {
+        if (!tilt.isEmpty() || !bass.isEmpty() || !treble.isEmpty())
+            throw Refused{QStringLiteral("--target and a house curve (--tilt, --bass, --treble) exclude each other")};
+        target.kind = Target::Kind::File;
+        target.file = readCurve(targetFile);
+    } else if (!tilt.isEmpty() || !bass.isEmpty() || !treble.isEmpty()) {
+        target.kind = Target::Kind::House;
+        if (!tilt.isEmpty())
+            target.house.tiltDbPerOctave = number(tilt, QStringLiteral("--tilt"), -6, 6);
+        if (!bass.isEmpty())
+            split(bass, QStringLiteral("--bass"), &target.house.bassDb, &target.house.bassHz);
+        if (!treble.isEmpty())
+            split(treble, QStringLiteral("--treble"), &target.house.trebleDb, &target.house.trebleHz);
+    }
+
+    FitSettings s;
+    defaultFitRange(img, ch, &s.lo, &s.hi);
+    if (!range.isEmpty()) {
+        s.lo = number(range[0], QStringLiteral("--range"), 20, 20000);
+        s.hi = number(range[1], QStringLiteral("--range"), 20, 20000);
+    }
+    if (!boost.isEmpty())
+        s.maxBoostDb = number(boost, QStringLiteral("--max-boost"), 0, 15);
+    if (!cut.isEmpty())
+        s.maxCutDb = -std::abs(number(cut, QStringLiteral("--max-cut"), -15, 15));
+    s.gainsOnly = geq;
+    int smoothing = 0;
+    if (!smooth.isEmpty() && smooth != QLatin1String("none")) {
+        const QStringList p = smooth.split(QLatin1Char('/'));
+        bool ok = p.size() == 2 && p[0] == QLatin1String("1");
+        const int n = ok ? p[1].toInt(&ok) : 0;
+        if (!ok || std::find(std::begin(kSmoothings), std::end(kSmoothings), n) == std::end(kSmoothings) || n == 0)
+            throw Refused{QStringLiteral("--smooth: none, 1/48, 1/24, 1/12, 1/6 or 1/3, not \"%1\"").arg(smooth)};
+        smoothing = n;
+    }
+
+    const ChannelMeasurement m =
+        takeMeasurement(measured, with == QLatin1String("raw") ? MeasuredWith::Raw : MeasuredWith::AsSet, img, ch);
+    const FitResult r = fitBands(problemFor(m, img, ch, target, s, smoothing));
+    if (!r.ok)
+        throw Refused{r.why};
+    storeBands(img, ch, r.bands);
+    writeScene(outScene, in, img);
+    out << QStringLiteral("channel %1: %2 bands fitted over %3 .. %4 Hz\n")
+               .arg(ch + 1).arg(r.bandsUsed).arg(std::max(s.lo, m.measured.freq.front()), 0, 'f', 0)
+               .arg(std::min(s.hi, m.measured.freq.back()), 0, 'f', 0);
+    printFigures(out, r);
+    return 0;
+}
+
+int exportList(Args a, QTextStream &out)
+{
+    const int ch = channelOf(a);
+    const QString to = a.one(QStringLiteral("-o"), true);
+    const QStringList in = a.rest();
+    if (in.size() != 1)
+        throw Refused{QStringLiteral("export: one scene file")};
+    const ParamImage img = readScene(in[0]);
+    const std::vector<PeakingFilter> list = filtersFromBands(bandsOf(img, ch));
+    saveFile(to, writeFilterList(list));
+    out << QStringLiteral("channel %1: %2 filters written\n").arg(ch + 1).arg(list.size());
+    return 0;
+}
+
+int importList(Args a, QTextStream &out)
+{
+    const QString in = a.one(QStringLiteral("--scene"), true);
+    const int ch = channelOf(a);
+    const QString outScene = a.one(QStringLiteral("-o"), true);
+    const QStringList files = a.rest();
+    if (files.size() != 1)
+        throw Refused{QStringLiteral("import: one filter list")};
+    FilterList list;
+    Refusal why;
+    if (!readFilterListFile(files[0], list, &why))
+        throw Refused{why.what.startsWith(files[0]) ? why.what : QStringLiteral("%1: %2").arg(files[0], why.text())};
+    ParamImage img = readScene(in);
+    const FitResult r = bandsFromFilters(list, bandsOf(img, ch), BandMask{});
+    if (!r.ok)
+        throw Refused{r.why};
+    storeBands(img, ch, r.bands);
+    writeScene(outScene, in, img);
+    out << QStringLiteral("channel %1: %2 filters fitted into %3 bands\n")
+               .arg(ch + 1).arg(list.filters.size()).arg(r.bandsUsed);
+    if (list.hasPreamp)
+        out << QStringLiteral("preamp %1 dB not applied\n").arg(list.preampDb, 0, 'f', 1);
+    for (const QString &n : list.notImported)
+        out << QStringLiteral("not imported: %1\n").arg(n);
+    out << QStringLiteral("remaining difference: RMS %1 dB, largest %2 dB\n")
+               .arg(r.after[WholeRange].rms, 0, 'f', 2).arg(r.after[WholeRange].largest, 0, 'f', 2);
+    return 0;
+}
+
+int response(Args a, QTextStream &out)
+{
+    const int ch = channelOf(a);
+    const QStringList in = a.rest();
+    if (in.size() != 1)
+        throw Refused{QStringLiteral("response: one scene file")};
+    const ParamImage img = readScene(in[0]);
+    Curve c;
+    c.freq = logGrid(20.0, 20000.0, 48);
+    c.db = processingDb(img, ch, c.freq);
+    out << QString::fromLatin1(writeCurve(c, QStringLiteral("kestrix-eq response of channel %1 of %2")
+                                                  .arg(ch + 1).arg(sceneAddressName(parseSceneAddress(in[0])))));
+    return 0;
+}
+
+} // namespace
+
+int runEqCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    try {
+        if (args.isEmpty())
+            throw Refused{usage()};
+        const QString verb = args[0];
+        Args rest(args.mid(1));
+        int status = 0;
+        if (verb == QLatin1String("fit"))
+            status = fit(rest, out);
+        else if (verb == QLatin1String("export"))
+            status = exportList(rest, out);
+        else if (verb == QLatin1String("import"))
+            status = importList(rest, out);
+        else if (verb == QLatin1String("response"))
+            status = response(rest, out);
+        else
+            throw Refused{QStringLiteral("unknown command \"%1\"; %2").arg(verb, usage())};
+        out.flush();
+        return status;
+    } catch (const Refused &r) {
+        err << "kestrix-eq: " << QString(r.why).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
+        err.flush();
+        return kEqCommandRefused;
+    }
+}
+
+} // namespace kx::measure

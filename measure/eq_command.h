@@ -1,0 +1,22 @@
+// kestrix-eq: fits, exports and imports a channel's bands in scene files
+// without the machine or a display.
+//   fit MEASUREMENT... --scene IN --channel N -o OUT [--measured-with as-set|raw]
+//       [--target FILE | --tilt DB --bass DB:HZ --treble DB:HZ] [--range LO HI]
+//       [--smooth 1/N] [--max-boost DB] [--max-cut DB] [--calibration FILE]
+//   export IN --channel N -o FILTERS.txt
+//   import FILTERS.txt --scene IN --channel N -o OUT
+//   response IN --channel N
+// Scenes are named as FILE.SCE or FILE.ALL:N (model/scene_address.h).
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace kx::measure {
+
+constexpr int kEqCommandRefused = 2; // bad input: one line on `err`
+
+// args without the program's name. Returns the exit status.
+int runEqCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+
+} // namespace kx::measure

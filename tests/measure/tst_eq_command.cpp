@@ -1,0 +1,248 @@
+// kestrix-eq on scene files: exit status, what it prints, and that a written
+// scene differs from its input only in the channel's bands.
+#include "measure/auto_eq.h"
+#include "measure/eq_command.h"
+#include "model/scene_address.h"
+#include "tests/measure/cabin_response.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kx;
+using namespace kx::measure;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out, err;
+};
+
+Run run(const QStringList &args)
+{
+    Run r;
+    QTextStream out(&r.out), err(&r.err);
+    r.status = runEqCommand(args, out, err);
+    return r;
+}
+
+QByteArray bytesOf(const ParamImage &img)
+{
+    return QByteArray(reinterpret_cast<const char *>(img.data()), int(kImageSize));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Offsets of channel c's band fields (frequency, gain, Q).
+bool isBandByte(int offset, int c)
+{
+    auto in = [&](int base, int width) {
+        const int from = base + width * kBands * c;
+        return offset >= from && offset < from + width * kBands;
+    };
+    return in(off::EQ_Freq, 2) || in(off::EQ_Gain, 2) || in(off::EQ_Q, 1);
+}
+
+} // namespace
+
+class tst_EqCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void fitChangesOnlyTheChannelsBands();
+    void fitIntoOneSceneOfAllScenes();
+    void exportImportRoundTrip();
+    void responseIsTheChannelsResponse();
+    void refusals_data();
+    void refusals();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString scene_, measurement_;
+    ParamImage image_;
+    QString path(const char *name) const { return dir_->filePath(QLatin1String(name)); }
+};
+
+void tst_EqCommand::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    image_.loadDefaults();
+    for (int c = 0; c < kChannels; ++c)
+        image_.EQ_Enable(c) = 1;
+    image_.HPF_Off(4) = 0;
+    image_.HPF_Freq(4) = 60;
+    image_.EQ_Gain(4, 12) = 190;
+    image_.EQ_Gain(3, 5) = 120; // another channel's bands must stay
+    scene_ = path("car.SCE");
+    QVERIFY(writeFile(scene_, bytesOf(image_)));
+    measurement_ = path("seat.txt");
+    QVERIFY(writeFile(measurement_, writeCurve(test::cabinResponse(7), QStringLiteral("driver seat"))));
+}
+
+void tst_EqCommand::fitChangesOnlyTheChannelsBands()
+{
+    const QString out = path("tuned.SCE");
+    const Run r = run({"fit", measurement_, "--scene", scene_, "--channel", "5", "-o", out, "--smooth", "1/6",
+                       "--max-boost", "4", "--tilt", "-0.5", "--bass", "3:100"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+    // The range starts at the channel's high-pass corner; before and after figures are printed.
+    QVERIFY2(r.out.contains(QRegularExpression("^channel 5: \\d+ bands fitted over 60 \\.\\. 19\\d\\d\\d Hz\n")),
+             qPrintable(r.out));
+    const QStringList lines = r.out.split('\n');
+    QVERIFY(lines.filter(QRegularExpression("^before: fit range \\d+\\.\\d\\d/\\d+\\.\\d\\d, bass ")).size() == 1);
+    QVERIFY(lines.filter(QRegularExpression("^after:  fit range 0\\.\\d\\d/")).size() == 1);
+
+    const QByteArray before = bytesOf(image_), after = readFile(out);
+    QCOMPARE(after.size(), before.size());
+    int changed = 0;
+    for (int i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) {
+            QVERIFY2(isBandByte(i, 4), qPrintable(QString::number(i, 16)));
+            ++changed;
+        }
+    QVERIFY(changed > 10);
+    QCOMPARE(readFile(scene_), before); // the input is left as it was
+    ParamImage tuned;
+    QString why;
+    QVERIFY(readSceneImage(parseSceneAddress(out), tuned, &why));
+    for (int b = 0; b < kBands; ++b)
+        QVERIFY(gainDb(bandsOf(tuned, 4)[size_t(b)]) <= 4.0);
+}
+
+void tst_EqCommand::fitIntoOneSceneOfAllScenes()
+{
+    QByteArray all;
+    for (int s = 0; s < kSceneSlots; ++s) {
+        ParamImage img = image_;
+        img.CH_Volume(0) = uint16_t(500 + s);
+        all += bytesOf(img);
+    }
+    const QString file = path("car.ALL");
+    QVERIFY(writeFile(file, all));
+    const QString out = path("new.ALL");
+    const Run r = run({"fit", measurement_, measurement_, "--scene", file + ":3", "--channel", "5", "-o", out + ":3",
+                       "--measured-with", "raw"});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QByteArray written = readFile(out);
+    QCOMPARE(written.size(), all.size());
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i] != written[i])
+            QVERIFY(i / kImageSize == 2 && isBandByte(i % kImageSize, 4));
+    QVERIFY(written != all);
+}
+
+void tst_EqCommand::exportImportRoundTrip()
+{
+    // A channel with bands set by hand, exported and imported into a flat one.
+    for (int b : {3, 9, 20}) {
+        image_.EQ_Gain(6, b) = uint16_t(110 + 9 * b);
+        image_.EQ_Q(6, b) = uint8_t(10 + b);
+    }
+    QVERIFY(writeFile(scene_, bytesOf(image_)));
+    const QString list = path("filters.txt");
+    Run r = run({"export", scene_, "--channel", "7", "-o", list});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringLiteral("channel 7: 3 filters written\n"));
+    QCOMPARE(readFile(list).count("Filter "), 3);
+    const QString back = path("back.SCE");
+    r = run({"import", list, "--scene", scene_, "--channel", "8", "-o", back});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.contains("remaining difference: RMS 0.0"));
+    ParamImage img;
+    QString why;
+    QVERIFY(readSceneImage(parseSceneAddress(back), img, &why));
+    const std::vector<double> g = logGrid(20, 20000, 48, 0.5);
+    const std::vector<double> want = bandsDb(bandsOf(image_, 6), g), got = bandsDb(bandsOf(img, 7), g);
+    for (size_t i = 0; i < g.size(); ++i)
+        QVERIFY2(std::abs(want[i] - got[i]) < 0.3, qPrintable(QStringLiteral("%1 Hz").arg(g[i])));
+}
+
+void tst_EqCommand::responseIsTheChannelsResponse()
+{
+    const Run r = run({"response", scene_, "--channel", "5"});
+    QCOMPARE(r.status, 0);
+    Curve c;
+    Refusal why;
+    QVERIFY2(parseCurve(r.out.toLatin1(), c, &why), qPrintable(why.text()));
+    QVERIFY(c.size() > 400);
+    const std::vector<double> want = processingDb(image_, 4, c.freq);
+    for (size_t i = 0; i < c.size(); ++i)
+        QVERIFY(std::abs(c.db[i] - want[i]) < 0.005);
+    QVERIFY(levelAt(c, 20.0) < -6.0); // the high-pass at 60 Hz
+}
+
+void tst_EqCommand::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    const QString m = "@M", s = "@S", o = "@O";
+    QTest::newRow("no command") << QStringList{} << "usage";
+    QTest::newRow("unknown command") << QStringList{"tune"} << "unknown command \"tune\"";
+    QTest::newRow("no channel") << QStringList{"fit", m, "--scene", s, "-o", o} << "--channel is missing";
+    QTest::newRow("channel 0") << QStringList{"fit", m, "--scene", s, "--channel", "0", "-o", o} << "outside 1 .. 10";
+    QTest::newRow("channel 2.5") << QStringList{"fit", m, "--scene", s, "--channel", "2.5", "-o", o} << "whole number";
+    QTest::newRow("no output") << QStringList{"fit", m, "--scene", s, "--channel", "1"} << "-o is missing";
+    QTest::newRow("no measurement") << QStringList{"fit", "--scene", s, "--channel", "1", "-o", o} << "no measurement";
+    QTest::newRow("missing measurement") << QStringList{"fit", "@D/none.txt", "--scene", s, "--channel", "1", "-o", o}
+                                         << "none.txt";
+    QTest::newRow("refused measurement line") << QStringList{"fit", "@B", "--scene", s, "--channel", "1", "-o", o}
+                                              << "bad.txt: line 3: frequency not rising";
+    QTest::newRow("scene of wrong size") << QStringList{"fit", m, "--scene", m, "--channel", "1", "-o", o} << "seat.txt";
+    QTest::newRow("bad range") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--range", "20"}
+                               << "--range needs 2 values";
+    QTest::newRow("range reversed") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--range", "500", "100"}
+                                    << "fit range";
+    QTest::newRow("boost nan") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--max-boost", "nan"}
+                               << "not a number";
+    QTest::newRow("boost too large") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--max-boost", "20"}
+                                     << "outside 0 .. 15";
+    QTest::newRow("bad smoothing") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--smooth", "1/5"}
+                                   << "--smooth";
+    QTest::newRow("bass without corner") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--bass", "3"}
+                                         << "expected DB:HZ";
+    QTest::newRow("target and tilt") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--target", m, "--tilt", "1"}
+                                     << "exclude each other";
+    QTest::newRow("measured with") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--measured-with", "eq"}
+                                   << "as-set or raw";
+    QTest::newRow("unknown option") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--fast"}
+                                    << "unknown option --fast";
+    QTest::newRow("scene 10 of all") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o + ":10"}
+                                     << "scene 10";
+    QTest::newRow("refused filter line") << QStringList{"import", "@F", "--scene", s, "--channel", "1", "-o", o}
+                                         << "list.txt: line 2: Q is not a finite number";
+    QTest::newRow("two scenes to export") << QStringList{"export", s, s, "--channel", "1", "-o", o} << "one scene file";
+}
+
+void tst_EqCommand::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QVERIFY(writeFile(path("bad.txt"), "20 1\n30 2\n25 3\n"));
+    QVERIFY(writeFile(path("list.txt"), "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 1\nFilter 2: ON PK Fc 100 Hz Gain 1 dB Q nan\n"));
+    const QString out = path("out.SCE");
+    for (QString &a : args)
+        a.replace("@M", measurement_).replace("@S", scene_).replace("@O", out).replace("@D", dir_->path())
+            .replace("@B", path("bad.txt")).replace("@F", path("list.txt"));
+    const Run r = run(args);
+    QCOMPARE(r.status, kEqCommandRefused);
+    QVERIFY2(r.err.startsWith("kestrix-eq: ") && r.err.count('\n') == 1 && r.err.endsWith('\n'), qPrintable(r.err));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(out)); // nothing written, not even half
+    QCOMPARE(readFile(scene_), bytesOf(image_));
+}
+
+QTEST_GUILESS_MAIN(tst_EqCommand)
+#include "tst_eq_command.moc"
