@@ -1,6 +1,7 @@
 #include "sim/simulated_machine.h"
 
 #include "link/protocol.h"
+#include "sim/machine_bytes.h"
 #include "sim/pty_link.h"
 
 #include <cstring>
@@ -8,11 +9,10 @@
 namespace kx {
 
 using namespace proto;
+using namespace sim::bytes;
 
 namespace {
 
-constexpr int kNameLen = 16;
-constexpr int kFirmwareMax = 1024 * 1024; // the console's firmware buffer
 constexpr uint8_t kSystemResetArg = 0x01;
 
 // Payload length of each command, byte 0 and code included. A frame of any
@@ -45,17 +45,6 @@ int expectedLength(uint8_t kind, uint8_t code)
     return -1;
 }
 
-inline uint8_t b(const QByteArray &p, int i) { return uint8_t(p[i]); }
-inline uint16_t le16(const QByteArray &p, int i) { return uint16_t(b(p, i) | (b(p, i + 1) << 8)); }
-
-QByteArray emptyName() { return QByteArray(kNameLen, char(0xFF)); }
-
-QByteArray paddedName(const QByteArray &name)
-{
-    QByteArray n = name.left(kNameLen);
-    n.append(QByteArray(kNameLen - n.size(), char(0)));
-    return n;
-}
 
 struct FailureModeEntry {
     SimulatedMachine::FailureMode mode;
@@ -194,108 +183,6 @@ SimulatedMachine::Stats SimulatedMachine::stats() const
     Stats s = stats_;
     s.badFrames = parser_.badFrames();
     return s;
-}
-
-// A two-way front stage with rear fill, two subwoofers and a centre, tuned
-// for a left-hand-drive car: what an installer finds on a machine that has
-// been in use.
-void SimulatedMachine::loadDemoState()
-{
-    live_ = defaultImage();
-    ParamImage &m = live_;
-    m.Source() = 0;
-    for (int i = 0; i < kSources; ++i)
-        m.Input_Gain(i) = 600; // 0 dB
-    m.Master_Volume() = 480;   // -12 dB
-
-    // FL tweeter, FL woofer, FR tweeter, FR woofer, rear L/R full range,
-    // L/R subwoofer, centre, and one output switched off.
-    const uint8_t roles[kChannels] = {1, 3, 5, 7, 8, 12, 16, 17, 19, 28};
-    for (int c = 0; c < kChannels; ++c)
-        m.Output_Role(c) = roles[c];
-    for (int c : {0, 2}) { // tweeters: Linkwitz high-pass at 3.5 kHz, -24 dB/oct
-        m.HPF_Type(c) = 1;
-        m.HPF_Freq(c) = 3500;
-        m.HPF_Slope(c) = 3;
-        m.HPF_Off(c) = 0;
-    }
-    for (int c : {1, 3}) { // woofers: 60 Hz high-pass, 3.5 kHz low-pass
-        m.HPF_Freq(c) = 60;
-        m.HPF_Slope(c) = 1;
-        m.HPF_Off(c) = 0;
-        m.LPF_Type(c) = 1;
-        m.LPF_Freq(c) = 3500;
-        m.LPF_Slope(c) = 3;
-        m.LPF_Off(c) = 0;
-    }
-    for (int c : {6, 7}) { // subwoofers: 80 Hz low-pass, -24 dB/oct
-        m.LPF_Type(c) = 1;
-        m.LPF_Freq(c) = 80;
-        m.LPF_Slope(c) = 3;
-        m.LPF_Off(c) = 0;
-    }
-    // The driver sits left: the near left speakers wait for the far right ones.
-    m.CH_Delay(0) = 152;
-    m.CH_Delay(1) = 148;
-    m.CH_Delay(4) = 40;
-    m.CH_Delay(6) = 60;
-    m.CH_Volume(0) = 570; // tweeters 3 dB down
-    m.CH_Volume(2) = 570;
-    m.CH_Mute(9) = 1;
-    for (int c = 0; c < kChannels; ++c)
-        m.EQ_Enable(c) = 1;
-    // A door resonance cut at 125 Hz, a presence dip at 2.5 kHz.
-    for (int c : {1, 3}) {
-        m.EQ_Gain(c, 8) = 120; // -3 dB
-        m.EQ_Q(c, 8) = 20;
-    }
-    for (int c : {0, 2}) {
-        m.EQ_Gain(c, 21) = 130; // -2 dB
-        m.EQ_Q(c, 21) = 45;
-        m.EQ_Freq(c, 21) = 2700;
-    }
-    m.EQ_Gain(6, 2) = 190; // +4 dB at 32 Hz for the subwoofers
-    m.EQ_Gain(7, 2) = 190;
-    m.HighShift_Freq(8) = 8000;
-    m.HighShift_Gain(8) = 100; // -2 dB
-
-    // Left input to the left outputs, right input to the right, both halves
-    // to the centre; the other six inputs are switched off.
-    for (int s = 0; s < kSources; ++s) {
-        for (int i = 0; i < kMatrixInputs; ++i)
-            for (int o = 0; o < kChannels; ++o)
-                m.Mix_Matrix(s, i, o) = 0x80;
-        for (int o : {0, 1, 4, 6})
-            m.Mix_Matrix(s, 0, o) = 100;
-        for (int o : {2, 3, 5, 7})
-            m.Mix_Matrix(s, 1, o) = 100;
-        m.Mix_Matrix(s, 0, 8) = 50;
-        m.Mix_Matrix(s, 1, 8) = 50;
-    }
-    m.Mix_Volume() = 600;
-    m.Mix_Step() = 2;
-    const uint8_t sens[7] = {100, 24, 35, 35, 35, 100, 100};
-    for (int k = 0; k < 7; ++k)
-        m.Input_Sensitivity(k) = sens[k];
-    m.NoiseGate_Level() = 2;
-    m.NoiseGate_On() = 1;
-
-    for (int k = 0; k < kSceneSlots; ++k) {
-        scenes_[size_t(k)] = defaultImage();
-        sceneNames_[size_t(k)] = emptyName();
-    }
-    scenes_[0] = live_;
-    sceneNames_[0] = paddedName("Daily");
-    scenes_[1] = live_;
-    scenes_[1].CH_Volume(6) = 600;
-    scenes_[1].CH_Volume(7) = 600;
-    scenes_[1].EQ_Gain(6, 2) = 230; // +8 dB
-    scenes_[1].EQ_Gain(7, 2) = 230;
-    sceneNames_[1] = paddedName("Bass Boost");
-    scenes_[4] = live_;
-    for (int c = 0; c < kChannels; ++c)
-        scenes_[4].CH_Delay(c) = 0;
-    sceneNames_[4] = paddedName("Show");
 }
 
 // --- Receiving ---
@@ -502,66 +389,6 @@ bool SimulatedMachine::handleWrite(const QByteArray &p)
     default:
         return false;
     }
-}
-
-void SimulatedMachine::handleFirmware(const QByteArray &p)
-{
-    const int frame = (b(p, 2) << 8) | b(p, 3); // big-endian
-    const QByteArray data = p.mid(4, kFirmwareChunk);
-
-    if (fwRefusals_ != 0) {
-        if (fwRefusals_ > 0)
-            --fwRefusals_;
-        if (frame != kLastFirmwareFrame)
-            answerFirmware(frame, false);
-        return;
-    }
-
-    if (frame == kLastFirmwareFrame) {
-        // Not acknowledged: the machine is busy installing. An acknowledgement
-        // here would make the console send a "next" frame after the last one.
-        fwBuffer_.truncate(fwNextFrame_ * kFirmwareChunk);
-        fwBuffer_.append(data);
-        if (fwBuffer_.startsWith("MVO")) {
-            installedFirmware_ = fwBuffer_;
-            firmwareVersion_ = uint8_t(firmwareVersion_ + 1 == 0 ? 1 : firmwareVersion_ + 1);
-            live_.Firmware_Version() = firmwareVersion_;
-            emit firmwareInstalled(installedFirmware_);
-        }
-        fwBuffer_.clear();
-        fwNextFrame_ = 0;
-        return;
-    }
-
-    // Frame 0 starts a transfer; the expected frame continues it; the one
-    // before it is a repeat whose acknowledgement was lost. A gap is refused.
-    const bool accept = (frame == 0 || frame == fwNextFrame_ || frame == fwNextFrame_ - 1) &&
-                        (frame + 2) * kFirmwareChunk <= kFirmwareMax;
-    const int refuse = fwRefuseFrame_.value(frame);
-    if (!accept || refuse > 0) {
-        if (refuse > 0)
-            fwRefuseFrame_[frame] = refuse - 1;
-        answerFirmware(frame, false);
-        return;
-    }
-    if (frame == 0)
-        fwBuffer_.clear();
-    fwBuffer_.truncate(frame * kFirmwareChunk);
-    fwBuffer_.append(data);
-    fwNextFrame_ = frame + 1;
-    const int delay = fwSlowFrame_.take(frame);
-    answerFirmware(frame, true, frame == fwTwiceFrame_ ? 2 : 1, delay > 0 ? delay : -1);
-}
-
-void SimulatedMachine::answerFirmware(int frame, bool accepted, int copies, int delayMs)
-{
-    Outgoing how;
-    how.copies = copies;
-    how.delayMs = delayMs;
-    how.notBeforeNs = frameArrivedNs_ + kFirmwareFrameWireNs;
-    how.firmwareFrame = frame;
-    how.accepted = accepted;
-    report(QByteArray::fromHex(accepted ? "01b001" : "01b000"), how);
 }
 
 bool SimulatedMachine::handleRead(const QByteArray &p)
