@@ -14,6 +14,9 @@ using namespace sim::bytes;
 namespace {
 
 constexpr uint8_t kSystemResetArg = 0x01;
+// The command losses draw from a sequence of their own, so that they depend
+// on the seed and the frames alone, not on the reports in between.
+constexpr quint32 kLossSeedMix = 0x9E3779B9u;
 
 // Payload length of each command, byte 0 and code included. A frame of any
 // other length for a known code is ignored.
@@ -100,7 +103,7 @@ QByteArray SimulatedMachine::garbageBytes()
 }
 
 SimulatedMachine::SimulatedMachine(QObject *parent)
-    : QObject(parent), link_(new sim::PtyLink(this)), rng_(1)
+    : QObject(parent), link_(new sim::PtyLink(this)), rng_(1), lossRng_(1 ^ kLossSeedMix)
 {
     std::memcpy(password_.data(), kPasswordNeverSet, password_.size());
     loadDemoState();
@@ -133,7 +136,12 @@ void SimulatedMachine::unplug()
     link_->close();
 }
 
-void SimulatedMachine::setSeed(quint32 seed) { rng_.seed(seed); }
+void SimulatedMachine::setSeed(quint32 seed)
+{
+    rng_.seed(seed);
+    lossRng_.seed(seed ^ kLossSeedMix);
+}
+void SimulatedMachine::setCommandLossRate(double rate) { lossRate_ = qBound(0.0, rate, 1.0); }
 void SimulatedMachine::setDropRate(double rate) { dropRate_ = qBound(0.0, rate, 1.0); }
 void SimulatedMachine::setCorruptRate(double rate) { corruptRate_ = qBound(0.0, rate, 1.0); }
 void SimulatedMachine::setReplyDelayMs(int ms) { replyDelayMs_ = qMax(0, ms); }
@@ -214,32 +222,77 @@ void SimulatedMachine::onBytes(const QByteArray &bytes)
 void SimulatedMachine::handle(const QByteArray &p)
 {
     bool done = false;
-    if (p.size() >= 2 && expectedLength(b(p, 0), b(p, 1)) == p.size())
+    if (p.size() >= 2 && expectedLength(b(p, 0), b(p, 1)) == p.size()) {
+        if (b(p, 0) == kWrite && chance(lossRate_, lossRng_)) {
+            loseFrame(p);
+            return;
+        }
         done = b(p, 0) == kWrite ? handleWrite(p) : handleRead(p);
+    }
     if (!done)
         ++stats_.framesIgnored;
 }
 
 bool SimulatedMachine::handleWrite(const QByteArray &p)
 {
-    ParamImage &m = live_;
+    switch (b(p, 1)) {
+    case FactoryReset:
+        if (b(p, 2) != kFactoryResetConfirm)
+            return false;
+        for (int k = 0; k < kSceneSlots; ++k) {
+            scenes_[size_t(k)] = defaultImage();
+            sceneNames_[size_t(k)] = emptyName();
+        }
+        std::memcpy(password_.data(), kPasswordNeverSet, password_.size());
+        break;
+    case SceneSave:
+    case SceneDelete: {
+        const int slot = b(p, 2);
+        if (slot < 1 || slot > kSceneSlots)
+            return false;
+        const size_t k = size_t(slot - 1);
+        if (b(p, 1) == SceneSave) {
+            scenes_[k] = live_;
+            sceneNames_[k] = p.mid(3, kNameLen);
+        } else {
+            scenes_[k] = defaultImage();
+            sceneNames_[k] = emptyName();
+        }
+        return true;
+    }
+    case StoredBlock: {
+        const int scene = b(p, 2), block = b(p, 3);
+        if (scene >= kSceneSlots || block >= kBlockCount)
+            return false;
+        scenes_[size_t(scene)].setBlock(block, reinterpret_cast<const uint8_t *>(p.constData()) + 4);
+        return true;
+    }
+    case FirmwareFrame:
+        handleFirmware(p);
+        return true;
+    default:
+        break;
+    }
+    if (!lost_.empty())
+        for (const auto &w : footprint(p))
+            lost_.erase(w.first);
+    return applyToImage(live_, p);
+}
+
+bool SimulatedMachine::applyToImage(ParamImage &m, const QByteArray &p) const
+{
     const int ch = p.size() > 2 ? b(p, 2) : 0;
     const bool chOk = ch < kChannels;
     switch (b(p, 1)) {
     case SystemReset:
         if (b(p, 2) != kSystemResetArg)
             return false;
-        live_ = defaultImage();
+        m = defaultImage();
         return true;
     case FactoryReset:
         if (b(p, 2) != kFactoryResetConfirm)
             return false;
-        live_ = defaultImage();
-        for (int k = 0; k < kSceneSlots; ++k) {
-            scenes_[size_t(k)] = defaultImage();
-            sceneNames_[size_t(k)] = emptyName();
-        }
-        std::memcpy(password_.data(), kPasswordNeverSet, password_.size());
+        m = defaultImage();
         return true;
     case SourceSelect:
         m.Source() = b(p, 2);
@@ -309,36 +362,18 @@ bool SimulatedMachine::handleWrite(const QByteArray &p)
     case MasterVolume:
         m.Master_Volume() = le16(p, 2);
         return true;
-    case SceneSave:
-    case SceneRecall:
-    case SceneDelete: {
+    case SceneRecall: {
         const int slot = b(p, 2);
         if (slot < 1 || slot > kSceneSlots)
             return false;
-        const size_t k = size_t(slot - 1);
-        if (b(p, 1) == SceneSave) {
-            scenes_[k] = live_;
-            sceneNames_[k] = p.mid(3, kNameLen);
-        } else if (b(p, 1) == SceneRecall) {
-            live_ = scenes_[k];
-            live_.Firmware_Version() = firmwareVersion_;
-        } else {
-            scenes_[k] = defaultImage();
-            sceneNames_[k] = emptyName();
-        }
+        m = scenes_[size_t(slot - 1)];
+        m.Firmware_Version() = firmwareVersion_;
         return true;
     }
     case NoiseGate:
         m.NoiseGate_Level() = b(p, 2);
         m.NoiseGate_On() = b(p, 3);
         return true;
-    case StoredBlock: {
-        const int scene = b(p, 2), block = b(p, 3);
-        if (scene >= kSceneSlots || block >= kBlockCount)
-            return false;
-        scenes_[size_t(scene)].setBlock(block, reinterpret_cast<const uint8_t *>(p.constData()) + 4);
-        return true;
-    }
     case LiveBlock: {
         const int block = b(p, 2);
         if (block >= kBlockCount)
@@ -383,12 +418,52 @@ bool SimulatedMachine::handleWrite(const QByteArray &p)
     case AutoSourceSwitch:
         m.Auto_Source_Switch() = b(p, 2);
         return true;
-    case FirmwareFrame:
-        handleFirmware(p);
-        return true;
     default:
         return false;
     }
+}
+
+// Two copies of the image that differ in every byte are written alike by
+// the frame: a byte it sets ends equal in both. The source byte is varied
+// apart, since the input phase command reads it to find its page.
+std::vector<std::pair<uint16_t, uint8_t>> SimulatedMachine::footprint(const QByteArray &p) const
+{
+    ParamImage a = live_, other = live_, source = live_;
+    for (int o = 0; o < kImageSize; ++o)
+        if (o != off::Source)
+            other[o] = uint8_t(~a[o]);
+    source.Source() = uint8_t(~a.Source());
+    std::vector<std::pair<uint16_t, uint8_t>> out;
+    if (!applyToImage(a, p) || !applyToImage(other, p) || !applyToImage(source, p))
+        return out;
+    for (int o = 0; o < kImageSize; ++o)
+        if (o == off::Source ? a[o] == source[o] : a[o] == other[o])
+            out.emplace_back(uint16_t(o), a[o]);
+    return out;
+}
+
+void SimulatedMachine::loseFrame(const QByteArray &p)
+{
+    ++stats_.framesLost;
+    for (const auto &w : footprint(p))
+        lost_[w.first] = w.second;
+}
+
+std::vector<uint16_t> SimulatedMachine::lostOffsets() const
+{
+    std::vector<uint16_t> out;
+    out.reserve(lost_.size());
+    for (const auto &l : lost_)
+        out.push_back(l.first);
+    return out;
+}
+
+ParamImage SimulatedMachine::imageAsSent() const
+{
+    ParamImage img = live_;
+    for (const auto &l : lost_)
+        img[l.first] = l.second;
+    return img;
 }
 
 bool SimulatedMachine::handleRead(const QByteArray &p)
@@ -463,12 +538,14 @@ void SimulatedMachine::answerBlock(uint8_t code, int scene, int block)
 
 // --- Sending ---
 
-bool SimulatedMachine::chance(double rate)
+bool SimulatedMachine::chance(double rate) { return chance(rate, rng_); }
+
+bool SimulatedMachine::chance(double rate, std::mt19937 &rng)
 {
     if (rate <= 0)
         return false;
     // 32 random bits against the rate: the same sequence on every platform.
-    return double(rng_()) < rate * 4294967296.0;
+    return double(rng()) < rate * 4294967296.0;
 }
 
 void SimulatedMachine::report(const QByteArray &payload) { report(payload, Outgoing()); }
