@@ -347,7 +347,8 @@ int Soak::run()
 // figures: only warnings of substance get through.
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
-    if (type == QtDebugMsg || type == QtInfoMsg || text.contains(QLatin1String("does not support")))
+    if (type == QtDebugMsg || type == QtInfoMsg || text.contains(QLatin1String("does not support")) ||
+        text.contains(QLatin1String("XDG_RUNTIME_DIR")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
