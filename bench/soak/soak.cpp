@@ -226,6 +226,7 @@ void Soak::unplugAndReconnect()
 void Soak::check(const char *when)
 {
     window_->history().cut();
+    (void)QTest::qWaitFor([&] { return !con_.xfer.busy(); }, 30000);
     if (!barrier()) {
         say(QStringLiteral("%1: the line did not drain").arg(QLatin1String(when)));
         failed_ = true;
