@@ -272,13 +272,15 @@ void Soak::check(const char *when)
     else
         failed_ = true;
     machine_.clearReceivedFrames();
-    say(QStringLiteral("%1 s, %2: %3 gestures, compare listed %4 fields %5, %6")
+    say(QStringLiteral("%1 s, %2: %3 gestures, compare listed %4 fields %5, %6; %7 undo steps, %8 kB resident")
             .arg(clock_.elapsed() / 1000)
             .arg(QLatin1String(when))
             .arg(fig_.gestures)
             .arg(listed)
             .arg(asPredicted ? QStringLiteral("as predicted") : QStringLiteral("NOT as predicted"))
-            .arg(healed ? QStringLiteral("healed") : QStringLiteral("NOT healed")));
+            .arg(healed ? QStringLiteral("healed") : QStringLiteral("NOT healed"))
+            .arg(window_->history().stack().count())
+            .arg(residentKb()));
 }
 
 int Soak::run()
