@@ -12,8 +12,8 @@
 //
 // Prints the figures (gestures, frames, losses, repeats, time, resident
 // memory at 1/12 of the run and at the end) and exits 1 when a compare was
-// not as predicted or console and machine differ at the end, 2 when the
-// session could not be set up.
+// not as predicted, a refused value changed or sent something, or console
+// and machine differ at the end; 2 when the session could not be set up.
 #include "app/edit_history.h"
 #include "link/protocol.h"
 #include "model/field_table.h"
@@ -84,6 +84,7 @@ struct Figures {
     int writes = 0, reads = 0;
     int unplugs = 0;
     int undone = 0, redone = 0; // undo and redo keys that moved the history
+    int refusedTaken = 0;       // refused values that changed or sent something
     long rssEarlyKb = 0, rssEndKb = 0;
     QMap<QString, int> messages; // message boxes nobody announced
 };
@@ -186,8 +187,15 @@ void Soak::gesture()
 {
     const Gesture g = Gesture(pick(0, GestureCount - 1));
     const int index = window_->history().stack().index();
+    const ParamImage before = con_.store.Param_Image;
+    const uint8_t sequence = con_.writer.Tx_Sequence;
     if (!performGesture(*window_, answers_, g, rng_))
         say(QStringLiteral("gesture \"%1\": its dialog did not open").arg(QLatin1String(kGestureNames[g])));
+    // A refused value changes nothing and sends nothing.
+    if (g == TypedRefused && (con_.store.Param_Image != before || con_.writer.Tx_Sequence != sequence)) {
+        ++fig_.refusedTaken;
+        failed_ = true;
+    }
     ++fig_.gestures;
     ++fig_.byKind[QLatin1String(kGestureNames[g])];
     fig_.undone += g == UndoKey && window_->history().stack().index() < index;
@@ -331,6 +339,7 @@ int Soak::run()
             .arg(s.reportsDropped).arg(s.reportsCorrupted).arg(s.reportsBuilt));
     say(QStringLiteral("repeats               %1 block requests, %2 heal rounds")
             .arg(fig_.requestRepeats).arg(fig_.healRepeats));
+    say(QStringLiteral("refused values taken  %1").arg(fig_.refusedTaken));
     say(QStringLiteral("unplugs               %1").arg(fig_.unplugs));
     say(QStringLiteral("compares as predicted %1 of %2 (%3 fields listed in all)")
             .arg(fig_.checksAsPredicted).arg(fig_.checks).arg(fig_.fieldsListed));

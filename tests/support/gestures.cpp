@@ -54,7 +54,9 @@ bool performGesture(Tarnell &w, ScriptedUi &answers, Gesture g, std::mt19937 &rn
     const WidgetTables &t = w.tables();
     Ui::Tarnell &ui = *w.form();
     const int ch = pick(0, 5);
-    if (g != RoleChoice && g != MatrixTyped && g != LinkSync && g != UndoKey && g != RedoKey)
+    // A refused value goes to the channel selected, so that nothing but the
+    // typing is part of it (selecting a channel may send its bands).
+    if (g != RoleChoice && g != MatrixTyped && g != LinkSync && g != UndoKey && g != RedoKey && g != TypedRefused)
         click(t.BT_CH_Table[size_t(ch)]);
     const int band = pick(0, 30);
     switch (g) {
