@@ -1,6 +1,7 @@
 #include "sim/simulated_machine.h"
 
 #include "link/protocol.h"
+#include "sim/machine_bytes.h"
 #include "sim/pty_link.h"
 
 #include <cstring>
@@ -8,12 +9,14 @@
 namespace kx {
 
 using namespace proto;
+using namespace sim::bytes;
 
 namespace {
 
-constexpr int kNameLen = 16;
-constexpr int kFirmwareMax = 1024 * 1024; // the console's firmware buffer
 constexpr uint8_t kSystemResetArg = 0x01;
+// The command losses draw from a sequence of their own, so that they depend
+// on the seed and the frames alone, not on the reports in between.
+constexpr quint32 kLossSeedMix = 0x9E3779B9u;
 
 // Payload length of each command, byte 0 and code included. A frame of any
 // other length for a known code is ignored.
@@ -45,17 +48,6 @@ int expectedLength(uint8_t kind, uint8_t code)
     return -1;
 }
 
-inline uint8_t b(const QByteArray &p, int i) { return uint8_t(p[i]); }
-inline uint16_t le16(const QByteArray &p, int i) { return uint16_t(b(p, i) | (b(p, i + 1) << 8)); }
-
-QByteArray emptyName() { return QByteArray(kNameLen, char(0xFF)); }
-
-QByteArray paddedName(const QByteArray &name)
-{
-    QByteArray n = name.left(kNameLen);
-    n.append(QByteArray(kNameLen - n.size(), char(0)));
-    return n;
-}
 
 struct FailureModeEntry {
     SimulatedMachine::FailureMode mode;
@@ -111,7 +103,7 @@ QByteArray SimulatedMachine::garbageBytes()
 }
 
 SimulatedMachine::SimulatedMachine(QObject *parent)
-    : QObject(parent), link_(new sim::PtyLink(this)), rng_(1)
+    : QObject(parent), link_(new sim::PtyLink(this)), rng_(1), lossRng_(1 ^ kLossSeedMix)
 {
     std::memcpy(password_.data(), kPasswordNeverSet, password_.size());
     loadDemoState();
@@ -144,7 +136,12 @@ void SimulatedMachine::unplug()
     link_->close();
 }
 
-void SimulatedMachine::setSeed(quint32 seed) { rng_.seed(seed); }
+void SimulatedMachine::setSeed(quint32 seed)
+{
+    rng_.seed(seed);
+    lossRng_.seed(seed ^ kLossSeedMix);
+}
+void SimulatedMachine::setCommandLossRate(double rate) { lossRate_ = qBound(0.0, rate, 1.0); }
 void SimulatedMachine::setDropRate(double rate) { dropRate_ = qBound(0.0, rate, 1.0); }
 void SimulatedMachine::setCorruptRate(double rate) { corruptRate_ = qBound(0.0, rate, 1.0); }
 void SimulatedMachine::setReplyDelayMs(int ms) { replyDelayMs_ = qMax(0, ms); }
@@ -196,108 +193,6 @@ SimulatedMachine::Stats SimulatedMachine::stats() const
     return s;
 }
 
-// A two-way front stage with rear fill, two subwoofers and a centre, tuned
-// for a left-hand-drive car: what an installer finds on a machine that has
-// been in use.
-void SimulatedMachine::loadDemoState()
-{
-    live_ = defaultImage();
-    ParamImage &m = live_;
-    m.Source() = 0;
-    for (int i = 0; i < kSources; ++i)
-        m.Input_Gain(i) = 600; // 0 dB
-    m.Master_Volume() = 480;   // -12 dB
-
-    // FL tweeter, FL woofer, FR tweeter, FR woofer, rear L/R full range,
-    // L/R subwoofer, centre, and one output switched off.
-    const uint8_t roles[kChannels] = {1, 3, 5, 7, 8, 12, 16, 17, 19, 28};
-    for (int c = 0; c < kChannels; ++c)
-        m.Output_Role(c) = roles[c];
-    for (int c : {0, 2}) { // tweeters: Linkwitz high-pass at 3.5 kHz, -24 dB/oct
-        m.HPF_Type(c) = 1;
-        m.HPF_Freq(c) = 3500;
-        m.HPF_Slope(c) = 3;
-        m.HPF_Off(c) = 0;
-    }
-    for (int c : {1, 3}) { // woofers: 60 Hz high-pass, 3.5 kHz low-pass
-        m.HPF_Freq(c) = 60;
-        m.HPF_Slope(c) = 1;
-        m.HPF_Off(c) = 0;
-        m.LPF_Type(c) = 1;
-        m.LPF_Freq(c) = 3500;
-        m.LPF_Slope(c) = 3;
-        m.LPF_Off(c) = 0;
-    }
-    for (int c : {6, 7}) { // subwoofers: 80 Hz low-pass, -24 dB/oct
-        m.LPF_Type(c) = 1;
-        m.LPF_Freq(c) = 80;
-        m.LPF_Slope(c) = 3;
-        m.LPF_Off(c) = 0;
-    }
-    // The driver sits left: the near left speakers wait for the far right ones.
-    m.CH_Delay(0) = 152;
-    m.CH_Delay(1) = 148;
-    m.CH_Delay(4) = 40;
-    m.CH_Delay(6) = 60;
-    m.CH_Volume(0) = 570; // tweeters 3 dB down
-    m.CH_Volume(2) = 570;
-    m.CH_Mute(9) = 1;
-    for (int c = 0; c < kChannels; ++c)
-        m.EQ_Enable(c) = 1;
-    // A door resonance cut at 125 Hz, a presence dip at 2.5 kHz.
-    for (int c : {1, 3}) {
-        m.EQ_Gain(c, 8) = 120; // -3 dB
-        m.EQ_Q(c, 8) = 20;
-    }
-    for (int c : {0, 2}) {
-        m.EQ_Gain(c, 21) = 130; // -2 dB
-        m.EQ_Q(c, 21) = 45;
-        m.EQ_Freq(c, 21) = 2700;
-    }
-    m.EQ_Gain(6, 2) = 190; // +4 dB at 32 Hz for the subwoofers
-    m.EQ_Gain(7, 2) = 190;
-    m.HighShift_Freq(8) = 8000;
-    m.HighShift_Gain(8) = 100; // -2 dB
-
-    // Left input to the left outputs, right input to the right, both halves
-    // to the centre; the other six inputs are switched off.
-    for (int s = 0; s < kSources; ++s) {
-        for (int i = 0; i < kMatrixInputs; ++i)
-            for (int o = 0; o < kChannels; ++o)
-                m.Mix_Matrix(s, i, o) = 0x80;
-        for (int o : {0, 1, 4, 6})
-            m.Mix_Matrix(s, 0, o) = 100;
-        for (int o : {2, 3, 5, 7})
-            m.Mix_Matrix(s, 1, o) = 100;
-        m.Mix_Matrix(s, 0, 8) = 50;
-        m.Mix_Matrix(s, 1, 8) = 50;
-    }
-    m.Mix_Volume() = 600;
-    m.Mix_Step() = 2;
-    const uint8_t sens[7] = {100, 24, 35, 35, 35, 100, 100};
-    for (int k = 0; k < 7; ++k)
-        m.Input_Sensitivity(k) = sens[k];
-    m.NoiseGate_Level() = 2;
-    m.NoiseGate_On() = 1;
-
-    for (int k = 0; k < kSceneSlots; ++k) {
-        scenes_[size_t(k)] = defaultImage();
-        sceneNames_[size_t(k)] = emptyName();
-    }
-    scenes_[0] = live_;
-    sceneNames_[0] = paddedName("Daily");
-    scenes_[1] = live_;
-    scenes_[1].CH_Volume(6) = 600;
-    scenes_[1].CH_Volume(7) = 600;
-    scenes_[1].EQ_Gain(6, 2) = 230; // +8 dB
-    scenes_[1].EQ_Gain(7, 2) = 230;
-    sceneNames_[1] = paddedName("Bass Boost");
-    scenes_[4] = live_;
-    for (int c = 0; c < kChannels; ++c)
-        scenes_[4].CH_Delay(c) = 0;
-    sceneNames_[4] = paddedName("Show");
-}
-
 // --- Receiving ---
 
 void SimulatedMachine::onBytes(const QByteArray &bytes)
@@ -327,32 +222,77 @@ void SimulatedMachine::onBytes(const QByteArray &bytes)
 void SimulatedMachine::handle(const QByteArray &p)
 {
     bool done = false;
-    if (p.size() >= 2 && expectedLength(b(p, 0), b(p, 1)) == p.size())
+    if (p.size() >= 2 && expectedLength(b(p, 0), b(p, 1)) == p.size()) {
+        if (b(p, 0) == kWrite && chance(lossRate_, lossRng_)) {
+            loseFrame(p);
+            return;
+        }
         done = b(p, 0) == kWrite ? handleWrite(p) : handleRead(p);
+    }
     if (!done)
         ++stats_.framesIgnored;
 }
 
 bool SimulatedMachine::handleWrite(const QByteArray &p)
 {
-    ParamImage &m = live_;
+    switch (b(p, 1)) {
+    case FactoryReset:
+        if (b(p, 2) != kFactoryResetConfirm)
+            return false;
+        for (int k = 0; k < kSceneSlots; ++k) {
+            scenes_[size_t(k)] = defaultImage();
+            sceneNames_[size_t(k)] = emptyName();
+        }
+        std::memcpy(password_.data(), kPasswordNeverSet, password_.size());
+        break;
+    case SceneSave:
+    case SceneDelete: {
+        const int slot = b(p, 2);
+        if (slot < 1 || slot > kSceneSlots)
+            return false;
+        const size_t k = size_t(slot - 1);
+        if (b(p, 1) == SceneSave) {
+            scenes_[k] = live_;
+            sceneNames_[k] = p.mid(3, kNameLen);
+        } else {
+            scenes_[k] = defaultImage();
+            sceneNames_[k] = emptyName();
+        }
+        return true;
+    }
+    case StoredBlock: {
+        const int scene = b(p, 2), block = b(p, 3);
+        if (scene >= kSceneSlots || block >= kBlockCount)
+            return false;
+        scenes_[size_t(scene)].setBlock(block, reinterpret_cast<const uint8_t *>(p.constData()) + 4);
+        return true;
+    }
+    case FirmwareFrame:
+        handleFirmware(p);
+        return true;
+    default:
+        break;
+    }
+    if (!lost_.empty())
+        for (const auto &w : footprint(p))
+            lost_.erase(w.first);
+    return applyToImage(live_, p);
+}
+
+bool SimulatedMachine::applyToImage(ParamImage &m, const QByteArray &p) const
+{
     const int ch = p.size() > 2 ? b(p, 2) : 0;
     const bool chOk = ch < kChannels;
     switch (b(p, 1)) {
     case SystemReset:
         if (b(p, 2) != kSystemResetArg)
             return false;
-        live_ = defaultImage();
+        m = defaultImage();
         return true;
     case FactoryReset:
         if (b(p, 2) != kFactoryResetConfirm)
             return false;
-        live_ = defaultImage();
-        for (int k = 0; k < kSceneSlots; ++k) {
-            scenes_[size_t(k)] = defaultImage();
-            sceneNames_[size_t(k)] = emptyName();
-        }
-        std::memcpy(password_.data(), kPasswordNeverSet, password_.size());
+        m = defaultImage();
         return true;
     case SourceSelect:
         m.Source() = b(p, 2);
@@ -422,36 +362,18 @@ bool SimulatedMachine::handleWrite(const QByteArray &p)
     case MasterVolume:
         m.Master_Volume() = le16(p, 2);
         return true;
-    case SceneSave:
-    case SceneRecall:
-    case SceneDelete: {
+    case SceneRecall: {
         const int slot = b(p, 2);
         if (slot < 1 || slot > kSceneSlots)
             return false;
-        const size_t k = size_t(slot - 1);
-        if (b(p, 1) == SceneSave) {
-            scenes_[k] = live_;
-            sceneNames_[k] = p.mid(3, kNameLen);
-        } else if (b(p, 1) == SceneRecall) {
-            live_ = scenes_[k];
-            live_.Firmware_Version() = firmwareVersion_;
-        } else {
-            scenes_[k] = defaultImage();
-            sceneNames_[k] = emptyName();
-        }
+        m = scenes_[size_t(slot - 1)];
+        m.Firmware_Version() = firmwareVersion_;
         return true;
     }
     case NoiseGate:
         m.NoiseGate_Level() = b(p, 2);
         m.NoiseGate_On() = b(p, 3);
         return true;
-    case StoredBlock: {
-        const int scene = b(p, 2), block = b(p, 3);
-        if (scene >= kSceneSlots || block >= kBlockCount)
-            return false;
-        scenes_[size_t(scene)].setBlock(block, reinterpret_cast<const uint8_t *>(p.constData()) + 4);
-        return true;
-    }
     case LiveBlock: {
         const int block = b(p, 2);
         if (block >= kBlockCount)
@@ -496,72 +418,52 @@ bool SimulatedMachine::handleWrite(const QByteArray &p)
     case AutoSourceSwitch:
         m.Auto_Source_Switch() = b(p, 2);
         return true;
-    case FirmwareFrame:
-        handleFirmware(p);
-        return true;
     default:
         return false;
     }
 }
 
-void SimulatedMachine::handleFirmware(const QByteArray &p)
+// Two copies of the image that differ in every byte are written alike by
+// the frame: a byte it sets ends equal in both. The source byte is varied
+// apart, since the input phase command reads it to find its page.
+std::vector<std::pair<uint16_t, uint8_t>> SimulatedMachine::footprint(const QByteArray &p) const
 {
-    const int frame = (b(p, 2) << 8) | b(p, 3); // big-endian
-    const QByteArray data = p.mid(4, kFirmwareChunk);
-
-    if (fwRefusals_ != 0) {
-        if (fwRefusals_ > 0)
-            --fwRefusals_;
-        if (frame != kLastFirmwareFrame)
-            answerFirmware(frame, false);
-        return;
-    }
-
-    if (frame == kLastFirmwareFrame) {
-        // Not acknowledged: the machine is busy installing. An acknowledgement
-        // here would make the console send a "next" frame after the last one.
-        fwBuffer_.truncate(fwNextFrame_ * kFirmwareChunk);
-        fwBuffer_.append(data);
-        if (fwBuffer_.startsWith("MVO")) {
-            installedFirmware_ = fwBuffer_;
-            firmwareVersion_ = uint8_t(firmwareVersion_ + 1 == 0 ? 1 : firmwareVersion_ + 1);
-            live_.Firmware_Version() = firmwareVersion_;
-            emit firmwareInstalled(installedFirmware_);
-        }
-        fwBuffer_.clear();
-        fwNextFrame_ = 0;
-        return;
-    }
-
-    // Frame 0 starts a transfer; the expected frame continues it; the one
-    // before it is a repeat whose acknowledgement was lost. A gap is refused.
-    const bool accept = (frame == 0 || frame == fwNextFrame_ || frame == fwNextFrame_ - 1) &&
-                        (frame + 2) * kFirmwareChunk <= kFirmwareMax;
-    const int refuse = fwRefuseFrame_.value(frame);
-    if (!accept || refuse > 0) {
-        if (refuse > 0)
-            fwRefuseFrame_[frame] = refuse - 1;
-        answerFirmware(frame, false);
-        return;
-    }
-    if (frame == 0)
-        fwBuffer_.clear();
-    fwBuffer_.truncate(frame * kFirmwareChunk);
-    fwBuffer_.append(data);
-    fwNextFrame_ = frame + 1;
-    const int delay = fwSlowFrame_.take(frame);
-    answerFirmware(frame, true, frame == fwTwiceFrame_ ? 2 : 1, delay > 0 ? delay : -1);
+    ParamImage a = live_, other = live_, source = live_;
+    for (int o = 0; o < kImageSize; ++o)
+        if (o != off::Source)
+            other[o] = uint8_t(~a[o]);
+    source.Source() = uint8_t(~a.Source());
+    std::vector<std::pair<uint16_t, uint8_t>> out;
+    if (!applyToImage(a, p) || !applyToImage(other, p) || !applyToImage(source, p))
+        return out;
+    for (int o = 0; o < kImageSize; ++o)
+        if (o == off::Source ? a[o] == source[o] : a[o] == other[o])
+            out.emplace_back(uint16_t(o), a[o]);
+    return out;
 }
 
-void SimulatedMachine::answerFirmware(int frame, bool accepted, int copies, int delayMs)
+void SimulatedMachine::loseFrame(const QByteArray &p)
 {
-    Outgoing how;
-    how.copies = copies;
-    how.delayMs = delayMs;
-    how.notBeforeNs = frameArrivedNs_ + kFirmwareFrameWireNs;
-    how.firmwareFrame = frame;
-    how.accepted = accepted;
-    report(QByteArray::fromHex(accepted ? "01b001" : "01b000"), how);
+    ++stats_.framesLost;
+    for (const auto &w : footprint(p))
+        lost_[w.first] = w.second;
+}
+
+std::vector<uint16_t> SimulatedMachine::lostOffsets() const
+{
+    std::vector<uint16_t> out;
+    out.reserve(lost_.size());
+    for (const auto &l : lost_)
+        out.push_back(l.first);
+    return out;
+}
+
+ParamImage SimulatedMachine::imageAsSent() const
+{
+    ParamImage img = live_;
+    for (const auto &l : lost_)
+        img[l.first] = l.second;
+    return img;
 }
 
 bool SimulatedMachine::handleRead(const QByteArray &p)
@@ -636,12 +538,14 @@ void SimulatedMachine::answerBlock(uint8_t code, int scene, int block)
 
 // --- Sending ---
 
-bool SimulatedMachine::chance(double rate)
+bool SimulatedMachine::chance(double rate) { return chance(rate, rng_); }
+
+bool SimulatedMachine::chance(double rate, std::mt19937 &rng)
 {
     if (rate <= 0)
         return false;
     // 32 random bits against the rate: the same sequence on every platform.
-    return double(rng_()) < rate * 4294967296.0;
+    return double(rng()) < rate * 4294967296.0;
 }
 
 void SimulatedMachine::report(const QByteArray &payload) { report(payload, Outgoing()); }

@@ -19,6 +19,10 @@
 //    to the machine: block writes and recalls do not change it. The input
 //    phase command (05 20) carries no page: it sets the page of the selected
 //    source.
+//  - With a command loss rate set, a write command may be lost on the way: it
+//    is not applied, and nobody learns of it. The machine keeps, for every
+//    image byte whose latest write command it lost, the value that command
+//    carried; a later command that writes the byte heals it.
 //  - Read requests (06 ...) are answered with one report each; names (06 10)
 //    with nine reports, slots 1..9. Empty slots report 16 bytes 0xFF as name.
 //    The identity report pads the device name with 0xFF to 16 bytes.
@@ -47,8 +51,10 @@
 #include <QTimer>
 #include <array>
 #include <deque>
+#include <map>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace kx {
 
@@ -97,6 +103,7 @@ public:
         int reportsBuilt = 0;    // including dropped ones
         int reportsDropped = 0;
         int reportsCorrupted = 0;
+        int framesLost = 0;      // write commands lost on the way (not applied)
     };
 
     explicit SimulatedMachine(QObject *parent = nullptr);
@@ -117,6 +124,10 @@ public:
     void setCorruptRate(double rate);          // 0..1, share of reports with one bit flipped
     void setReplyDelayMs(int ms);              // every report leaves this much later
     void setPaced(bool paced);                 // bytes move at 115200 baud, 10 bits a byte
+    // 0..1, share of the console's write commands lost on the way, drawn
+    // from a sequence of its own (seeded by setSeed too): the same seed and
+    // the same frames lose the same frames.
+    void setCommandLossRate(double rate);
     void setFailureMode(FailureMode mode);
     FailureMode failureMode() const { return failureMode_; }
     // Refuse the next `count` firmware frames (answer 01 B0 00), or all of
@@ -160,10 +171,19 @@ public:
     // (01 02 source status) and master volume (01 0D lo hi), from the live image.
     void sendSourceReport();
     void sendMasterVolumeReport();
-    // Payloads of every good frame received, in order.
+    // Payloads of every good frame received, in order (lost commands included).
     QList<QByteArray> receivedFrames() const { return received_; }
     void clearReceivedFrames() { received_.clear(); }
     Stats stats() const;
+
+    // --- Lost commands ---
+    // Image offsets whose latest write command was lost, ascending.
+    std::vector<uint16_t> lostOffsets() const;
+    // The live image with every lost byte as its lost command would have set
+    // it: what the machine would hold had nothing been lost.
+    ParamImage imageAsSent() const;
+    // Forgets the lost bytes (the console has read the machine back).
+    void forgetLost() { lost_.clear(); }
 
 signals:
     void frameReceived(const QByteArray &payload);
@@ -194,6 +214,12 @@ private:
     void onBytes(const QByteArray &bytes);
     void handle(const QByteArray &p);
     bool handleWrite(const QByteArray &p);
+    // The part of a write command that sets the live image, applied to m.
+    // False (m unchanged) when it is no such command or its indices are out of range.
+    bool applyToImage(ParamImage &m, const QByteArray &p) const;
+    // The live-image bytes a write command sets, with the values it sets.
+    std::vector<std::pair<uint16_t, uint8_t>> footprint(const QByteArray &p) const;
+    void loseFrame(const QByteArray &p);
     bool handleRead(const QByteArray &p);
     void handleFirmware(const QByteArray &p);
     void answerBlock(uint8_t code, int scene, int block);
@@ -203,6 +229,7 @@ private:
     void put(const Pending &p);
     void flushDelayed();
     bool chance(double rate);
+    static bool chance(double rate, std::mt19937 &rng);
     void loadDemoState();
 
     sim::PtyLink *link_;
@@ -233,6 +260,9 @@ private:
     uint8_t txSequence_ = 0;
     std::mt19937 rng_;
     double dropRate_ = 0, corruptRate_ = 0;
+    std::mt19937 lossRng_;
+    double lossRate_ = 0;
+    std::map<uint16_t, uint8_t> lost_; // image offset -> value of its lost command
     int replyDelayMs_ = 0;
     FailureMode failureMode_ = FailureMode::None;
     QHash<quint32, bool> skipped_; // FirstRequestUnanswered: last request of this block went unanswered

@@ -3,73 +3,17 @@
 // byte; one undo step per gesture; what is not an edit (reports, read-backs,
 // selection) and what refuses (a transfer running); the shortcuts.
 #include "app/edit_history.h"
-#include "dialogs/aux_dialogs.h"
-#include "dialogs/car_map.h"
 #include "dialogs/link_form.h"
-#include "matrix/matrix.h"
-#include "strip/crossover_editor.h"
-#include "strip/lr_link.h"
 #include "model/encodings.h"
+#include "strip/lr_link.h"
 #include "tests/strip/strip_rig.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QUndoStack>
 #include <random>
 
 using namespace kx;
 using namespace kx::test;
-
-namespace {
-
-enum Gesture {
-    TypedFreq,
-    TypedGain,
-    TypedQ,
-    TypedVolume,
-    TypedDelay,
-    WheelGain,
-    KeyStepQ,
-    BandDrag,
-    CrossoverDrag,
-    TypeMenu,
-    Bypass,
-    PhaseClick,
-    MatrixTyped,
-    RoleChoice,
-    LinkSync,
-    CarMapDelay,
-    FlatReset,
-    OneQForAll,
-    GestureCount
-};
-
-const char *const kGestureNames[GestureCount] = {
-    "typed frequency", "typed gain", "typed Q", "typed volume", "typed delay", "wheel notch", "arrow key",
-    "band marker drag", "crossover drag", "type menu", "EQ bypass", "phase button", "matrix cell", "role choice",
-    "link sync", "car map", "flat reset", "one Q for all"};
-
-void wheel(QWidget *w, int dy)
-{
-    QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, dy), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &e);
-}
-
-// A click as a mouse makes it: press and release through the application.
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3)); }
-
-// The sources dialog, opened by a click on its button.
-Matrix *openSources(StripRig &r)
-{
-    click(r.ui().BT_SOURCE_SET);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<Matrix *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-} // namespace
 
 class tst_EditHistory : public QObject
 {
@@ -88,129 +32,9 @@ private slots:
 
 private:
     // Runs gesture g with values from rng; the message boxes it asks are answered.
-    void perform(StripRig &r, Gesture g, std::mt19937 &rng);
+    bool perform(StripRig &r, Gesture g, std::mt19937 &rng) { return performGesture(*r.window, r.answers, g, rng); }
     QUndoStack &stack(StripRig &r) { return r.window->history().stack(); }
-    // A menu item chosen: the click that chooses it is the gesture.
-    void choose(StripRig &r, QAction *a)
-    {
-        r.window->history().cut();
-        a->trigger();
-        r.window->history().cut();
-    }
 };
-
-void tst_EditHistory::perform(StripRig &r, Gesture g, std::mt19937 &rng)
-{
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const WidgetTables &t = r.tables();
-    const int ch = pick(0, 5);
-    if (g != RoleChoice && g != MatrixTyped && g != LinkSync)
-        click(t.BT_CH_Table[size_t(ch)]);
-    const int band = pick(0, 30);
-    switch (g) {
-    case TypedFreq:
-        r.type(t.Edit_EQ_Freq_Table[size_t(band)], QString::number(pick(20, 20000)));
-        break;
-    case TypedGain:
-        r.type(t.Edit_EQ_Gain_Table[size_t(band)], QString::number(pick(-120, 120) / 10.0, 'f', 1));
-        break;
-    case TypedQ:
-        r.type(t.Edit_EQ_Q_Table[size_t(band)], QString::number(pick(4, 100) / 10.0, 'f', 1));
-        break;
-    case TypedVolume:
-        r.type(t.Edit_CHVol_Table[size_t(ch)], QString::number(pick(-600, 0) / 10.0, 'f', 1));
-        break;
-    case TypedDelay:
-        r.type(t.Edit_CHDelay_Table[size_t(ch)], QString::number(pick(0, 600)));
-        break;
-    case WheelGain:
-        wheel(t.Edit_EQ_Gain_Table[size_t(band)], pick(0, 1) ? 120 : -120);
-        break;
-    case KeyStepQ:
-        t.Edit_EQ_Q_Table[size_t(band)]->setFocus();
-        QTest::keyClick(t.Edit_EQ_Q_Table[size_t(band)], pick(0, 1) ? Qt::Key_Up : Qt::Key_Down);
-        break;
-    case BandDrag: {
-        DragPushButton *m = r.window->graph().bandMarker(band);
-        const QPoint grip(5, 5), start = m->pos() + grip, delta(pick(-200, 200), pick(-40, 40));
-        press(m, grip);
-        for (int k = 1; k <= 40; ++k)
-            moveTo(m, start + delta * k / 40);
-        release(m, grip);
-        break;
-    }
-    case CrossoverDrag: {
-        DragPushButton *m = pick(0, 1) ? r.window->graph().hpfMarker() : r.window->graph().lpfMarker();
-        const QPoint grip(5, 5), start = m->pos() + grip, delta(pick(-300, 300), 0);
-        press(m, grip);
-        for (int k = 1; k <= 10; ++k)
-            moveTo(m, start + delta * k / 10);
-        release(m, grip);
-        break;
-    }
-    case TypeMenu: {
-        QMenu *menu = r.window->crossoverEditor().typeMenu(pick(0, 1) ? FilterSide::High : FilterSide::Low);
-        choose(r, menu->actions().at(pick(0, menu->actions().size() - 1)));
-        break;
-    }
-    case Bypass:
-        click(r.ui().BT_EQ_BYPASS);
-        break;
-    case PhaseClick:
-        click(t.BT_Phase_Table[size_t(ch)]);
-        break;
-    case MatrixTyped: {
-        Matrix *m = openSources(r);
-        QVERIFY(m);
-        QLineEdit *cell = m->form().Edit_Mix[size_t(pick(0, 19))];
-        if (cell->isEnabled() && cell->isVisible())
-            r.type(cell, QString::number(pick(0, 100) / 100.0, 'f', 2));
-        m->close();
-        break;
-    }
-    case RoleChoice: {
-        Matrix *m = openSources(r);
-        QVERIFY(m);
-        QAction *a = m->roleAction(ch, pick(1, 27));
-        if (a->isEnabled())
-            choose(r, a);
-        m->close();
-        break;
-    }
-    case LinkSync: {
-        click(t.BT_CH_Table[size_t(pick(0, 1))]);
-        click(r.ui().BT_LINK); // on a linked channel this unlinks instead
-        if (LinkForm *d = r.window->lrLinks().dialog(); d && d->isVisible()) {
-            click(d->form()->pushButton);
-            d->close();
-        }
-        break;
-    }
-    case CarMapDelay: {
-        click(r.ui().BT_CAR_MAP);
-        CarMap *map = r.window->dialogs().carMap();
-        QVERIFY(map);
-        for (int p = 0; p < form::kCarPositions; ++p)
-            if (map->channelOf(p) >= 0) {
-                map->field(p)->setText(QString::number(pick(0, 500)));
-                QTest::keyClick(map->field(p), Qt::Key_Return);
-                break;
-            }
-        map->close();
-        break;
-    }
-    case FlatReset:
-        r.answers.expect(QStringLiteral("确定要将当前机器复位到出厂模式？"));
-        r.answers.answers << QMessageBox::Yes;
-        click(r.ui().BT_EQ_RESET);
-        break;
-    case OneQForAll:
-        r.type(r.ui().Edit_Q_SetText, QString::number(pick(4, 100) / 10.0, 'f', 1));
-        break;
-    case GestureCount:
-        break;
-    }
-}
 
 void tst_EditHistory::randomSequenceUndoneAndRedone_data()
 {
@@ -236,7 +60,7 @@ void tst_EditHistory::randomSequenceUndoneAndRedone()
     const ParamImage before = r.machine.image();
     QVERIFY(r.con.store.Param_Image == before);
     for (int k = 0; k < 40; ++k)
-        perform(r, Gesture(std::uniform_int_distribution<int>(0, GestureCount - 1)(rng)), rng);
+        QVERIFY(perform(r, Gesture(std::uniform_int_distribution<int>(0, kEditGestureCount - 1)(rng)), rng));
     r.window->history().cut();
     QVERIFY(r.barrier());
     const ParamImage after = r.machine.image();
@@ -263,7 +87,7 @@ void tst_EditHistory::randomSequenceUndoneAndRedone()
 void tst_EditHistory::oneStepPerGesture_data()
 {
     QTest::addColumn<int>("gesture");
-    for (int g = 0; g < GestureCount; ++g)
+    for (int g = 0; g < kEditGestureCount; ++g)
         QTest::newRow(kGestureNames[g]) << g;
 }
 
@@ -296,7 +120,7 @@ void tst_EditHistory::oneStepPerGesture()
     EditState state, stateBefore;
     captureEditState(r.con.store, stateBefore);
     for (int tries = 0; tries < 6 && (captureEditState(r.con.store, state), state == stateBefore); ++tries)
-        perform(r, Gesture(gesture), rng);
+        QVERIFY(perform(r, Gesture(gesture), rng));
     r.window->history().cut();
     QVERIFY2((captureEditState(r.con.store, state), state != stateBefore), "the gesture changed nothing");
     QCOMPARE(stack(r).count() - stepsBefore, 1);

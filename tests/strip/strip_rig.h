@@ -9,9 +9,9 @@
 #include "resources/resources.h"
 #include "sim/simulated_machine.h"
 #include "strip/channel_select.h"
+#include "tests/support/gestures.h"
 #include "tests/support/scripted_ui.h"
 
-#include <QMouseEvent>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -128,32 +128,7 @@ struct StripRig {
         window->channels().select(c);
         settle();
     }
-    void type(QLineEdit *field, const QString &text)
-    {
-        field->setText(text);
-        QTest::keyClick(field, Qt::Key_Return);
-    }
+    void type(QLineEdit *field, const QString &text) { typeInto(field, text); }
 };
-
-// Left-button drag events as a mouse would deliver them: positions relative
-// to the widget where it is at each event.
-inline void press(QWidget *w, QPoint local, Qt::MouseButton button = Qt::LeftButton)
-{
-    QMouseEvent e(QEvent::MouseButtonPress, local, w->mapToGlobal(local), button, button, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-// Moves the mouse to `windowPos` (coordinates of the widget's parent).
-inline void moveTo(QWidget *w, QPoint windowPos, Qt::MouseButtons held = Qt::LeftButton)
-{
-    const QPoint local = windowPos - w->pos();
-    QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-inline void release(QWidget *w, QPoint local)
-{
-    QMouseEvent e(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 } // namespace kx::test
