@@ -76,12 +76,15 @@ void tst_Language::switchBothWays()
                               "中文", "English", "Auto Switch"}
                 : QStringList{"噪声门", "关于本机", "系统复位", "输入灵敏度", "机器固件升级", "中文", "English",
                               "数字音源自动切换"};
-    // Then a separator and the undo and redo items.
+    // Then the compare and the link log, and the undo and redo items, each
+    // pair after a separator.
     const QStringList all = texts(m.menu());
     QCOMPARE(all.mid(0, 8), menuTexts);
-    QCOMPARE(all.size(), 11);
-    QVERIFY2(all[9].startsWith(english ? QStringLiteral("Undo ") : QStringLiteral("撤销 ")), qPrintable(all[9]));
-    QVERIFY2(all[10].startsWith(english ? QStringLiteral("Redo ") : QStringLiteral("重做 ")), qPrintable(all[10]));
+    QCOMPARE(all.size(), 14);
+    QCOMPARE(all.mid(9, 2), english ? (QStringList{"Compare with machine", "Link log"})
+                                    : (QStringList{"与机器比较", "通讯记录"}));
+    QVERIFY2(all[12].startsWith(english ? QStringLiteral("Undo ") : QStringLiteral("撤销 ")), qPrintable(all[12]));
+    QVERIFY2(all[13].startsWith(english ? QStringLiteral("Redo ") : QStringLiteral("重做 ")), qPrintable(all[13]));
     const QStringList gateTexts = english ? QStringList{"OFF", "L-1", "L-2", "L-3", "L-4", "L-5", "L-6"}
                                           : QStringList{"关闭", "1级", "2级", "3级", "4级", "5级", "6级"};
     QCOMPARE(texts(m.noiseGateMenu()), gateTexts);
@@ -89,6 +92,8 @@ void tst_Language::switchBothWays()
     QCOMPARE(ui.BT_SENCE->menu()->actions().first()->text(),
              english ? QStringLiteral("Sence manage") : QStringLiteral("机器场景管理"));
     QCOMPARE(texts(m.autoSwitchMenu()), (QStringList{"关闭", "打开"}));
+    QCOMPARE(ui.BT_SENCE->menu()->actions().last()->text(),
+             english ? QStringLiteral("Compare scene files…") : QStringLiteral("比较场景文件…"));
 
     // Pictures of the new language.
     const QString en = english ? QStringLiteral("_EN") : QString();

@@ -197,7 +197,8 @@ void tst_SheetWindow::rightClickOnTheGraphOnly()
 
 void tst_SheetWindow::sheetFromTheSceneMenu()
 {
-    QAction *item = window->sceneControl().menu()->actions().last();
+    const QList<QAction *> items = window->sceneControl().menu()->actions();
+    QAction *item = items.at(items.size() - 2); // before "Compare scene files…"
     QCOMPARE(item->text(), QStringLiteral("调音报告…"));
     item->trigger();
     SheetDialog *dialog = sheets().dialog();
