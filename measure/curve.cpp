@@ -228,11 +228,24 @@ Curve smoothed(const Curve &curve, int fraction)
         return curve;
     const double half = std::exp2(0.5 / fraction);
     const size_t n = curve.size();
-    std::vector<double> power(n), prefix(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        power[i] = std::pow(10.0, curve.db[i] / 10.0);
-        prefix[i + 1] = prefix[i] + power[i];
-    }
+    // Window sums of power from a tree of partial sums: only positive terms
+    // are ever added, so a loud point does not swamp its quiet neighbours the
+    // way a difference of running sums would (levels span 2000 dB).
+    std::vector<double> tree(2 * n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        tree[n + i] = std::pow(10.0, curve.db[i] / 10.0);
+    for (size_t i = n - 1; i > 0; --i)
+        tree[i] = tree[2 * i] + tree[2 * i + 1];
+    auto sum = [&](size_t lo, size_t hi) { // [lo, hi)
+        double s = 0.0;
+        for (lo += n, hi += n; lo < hi; lo /= 2, hi /= 2) {
+            if (lo & 1)
+                s += tree[lo++];
+            if (hi & 1)
+                s += tree[--hi];
+        }
+        return s;
+    };
     Curve out = curve;
     size_t a = 0, b = 0; // window [a, b)
     for (size_t i = 0; i < n; ++i) {
@@ -243,7 +256,7 @@ Curve smoothed(const Curve &curve, int fraction)
             b = i + 1;
         while (b < n && curve.freq[b] <= f * half)
             ++b;
-        out.db[i] = 10.0 * std::log10((prefix[b] - prefix[a]) / double(b - a));
+        out.db[i] = 10.0 * std::log10(sum(a, b) / double(b - a));
     }
     return out;
 }

@@ -1,5 +1,6 @@
 // The automatic EQ fit judged on physics: error against the target on a grid
 // the fitter did not use, the limits on every band, known answers recovered.
+#include "graph/response_math.h"
 #include "measure/auto_eq.h"
 #include "tests/measure/cabin_response.h"
 
@@ -59,6 +60,8 @@ class tst_AutoEq : public QObject
 {
     Q_OBJECT
 private slots:
+    void bandSlopesAreExact_data();
+    void bandSlopesAreExact();
     void cabinResponsesReachTheTarget_data();
     void cabinResponsesReachTheTarget();
     void limitsHoldOnEveryBand();
@@ -69,6 +72,49 @@ private slots:
     void secondFitDoesNotCountTheFirstTwice();
     void refusesBadSettings();
 };
+
+void tst_AutoEq::bandSlopesAreExact_data()
+{
+    // The fit's derivatives against central differences of the band's own
+    // response, where the response's rounding is far below the step's effect.
+    QTest::addColumn<double>("freq");
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<double>("q");
+    QTest::addColumn<double>("at");
+    QTest::newRow("boost, on its centre") << 1000.0 << 6.0 << 2.0 << 1000.0;
+    QTest::newRow("boost, flank") << 1000.0 << 6.0 << 2.0 << 1300.0;
+    QTest::newRow("cut, flank") << 2500.0 << -9.0 << 4.5 << 2100.0;
+    QTest::newRow("wide cut, far") << 800.0 << -12.0 << 0.4 << 9000.0;
+    QTest::newRow("narrow boost near 20 kHz") << 18000.0 << 3.0 << 10.0 << 18300.0;
+    QTest::newRow("bass cut, flank") << 120.0 << -5.0 << 1.5 << 150.0;
+}
+
+void tst_AutoEq::bandSlopesAreExact()
+{
+    QFETCH(double, freq);
+    QFETCH(double, gain);
+    QFETCH(double, q);
+    QFETCH(double, at);
+    const EvalPoint p = evalPoint(at);
+    const BandSlope s = eqBandSlope(eqBandDesign(freq, gain, q), p);
+    auto db = [&](double f, double g, double qq) { return sectionDb(eqBandSection(f, g, qq), p); };
+    QCOMPARE(s.db, db(freq, gain, q));
+    // Central differences with Richardson's extrapolation: a step large enough
+    // that the response's rounding (1e-6 dB in the bass) does not count, the
+    // truncation error of fourth order.
+    auto slope = [](const std::function<double(double)> &y) {
+        auto d = [&](double h) { return (y(h) - y(-h)) / (2 * h); };
+        return (4 * d(5e-4) - d(1e-3)) / 3;
+    };
+    const double dG = slope([&](double h) { return db(freq, gain + h, q); });
+    const double dL = slope([&](double h) { return db(freq * std::exp(h), gain, q); });
+    const double dQ = slope([&](double h) { return db(freq, gain, q + h); });
+    auto close = [](double a, double b) { return std::abs(a - b) <= 1e-3 + 1e-3 * std::abs(b); };
+    QVERIFY2(close(s.dGain, dG), qPrintable(QStringLiteral("%1 vs %2").arg(s.dGain).arg(dG)));
+    QVERIFY2(close(s.dLnFreq, dL), qPrintable(QStringLiteral("%1 vs %2").arg(s.dLnFreq).arg(dL)));
+    QVERIFY2(close(s.dQ, dQ), qPrintable(QStringLiteral("%1 vs %2").arg(s.dQ).arg(dQ)));
+    QVERIFY(std::abs(s.dGain) + std::abs(s.dLnFreq) + std::abs(s.dQ) > 1e-4); // the band matters here
+}
 
 void tst_AutoEq::cabinResponsesReachTheTarget_data()
 {

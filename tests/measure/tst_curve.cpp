@@ -49,6 +49,7 @@ private slots:
     void averagesPowerOnCommonRange();
     void calibrationIsSubtracted();
     void smoothingFillsNarrowNotchesOnly();
+    void smoothingKeepsQuietPointsBesideLoudOnes();
     void normalisedMeanIsZero();
     void houseCurveShape();
 };
@@ -200,6 +201,22 @@ void tst_Curve::smoothingFillsNarrowNotchesOnly()
     }
     QCOMPARE(*std::min_element(c.db.begin(), c.db.end()), -20.0);
     QVERIFY2(previous > -1.5 && previous < -0.3, qPrintable(QString::number(previous)));
+}
+
+void tst_Curve::smoothingKeepsQuietPointsBesideLoudOnes()
+{
+    // We used to take window sums as differences of running sums: after one
+    // point at +480 dB every later window came out as 0 or less (no finite
+    // level). Windows away from the loud point must keep their own level.
+    Curve c = flatCurve(0.0);
+    c.db[100] = 480.0;
+    for (int n : {48, 3}) {
+        const Curve s = smoothed(c, n);
+        for (double d : s.db)
+            QVERIFY(std::isfinite(d));
+        QVERIFY(std::abs(s.db[300]) < 1e-9);
+        QVERIFY(s.db[100] > 400.0);
+    }
 }
 
 void tst_Curve::normalisedMeanIsZero()
