@@ -102,6 +102,8 @@ void tst_ConsoleCli::withoutDisplay_data()
     QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("--port <PATH>") << QByteArray();
     QTest::newRow("--help names the sheet")
         << QStringList{"--help"} << 0 << QByteArray("--sheet <IN>") << QByteArray();
+    QTest::newRow("--help names the compare")
+        << QStringList{"--help"} << 0 << QByteArray("--diff") << QByteArray();
     QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << QByteArray("--simulate") << QByteArray();
     QTest::newRow("help after a toolkit option")
         << QStringList{"-style", "fusion", "--help"} << 0 << QByteArray("--port <PATH>") << QByteArray();
