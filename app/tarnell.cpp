@@ -78,8 +78,6 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
     sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
     connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
-    graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
-                                      [this](int c) { LPF_Link_Copy(con, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
     connect(lrLink, &LrLink::channelSelectWanted, this, &Tarnell::selectChannel);
     stepper = new FieldStepper(con, *mf, *eq, *crossovers, *levels, this);

@@ -6,7 +6,7 @@
 #include "forms/look_book.h"
 #include "model/captions.h"
 #include "model/encodings.h"
-#include "strip/crossover_path.h"
+#include "edit/crossover_rules.h"
 #include "strip/eq_editor.h"
 
 #include <QColor>
@@ -72,12 +72,6 @@ GraphView::GraphView(Console &console, MainForm &mainForm, QObject *parent)
 }
 
 GraphView::~GraphView() { con.response.setMarkSink(nullptr); }
-
-void GraphView::setCrossoverLinkCopies(std::function<void(int)> hpf, std::function<void(int)> lpf)
-{
-    hpfLinkCopy_ = std::move(hpf);
-    lpfLinkCopy_ = std::move(lpf);
-}
 
 // ------------------------------------------------------------ painting
 
@@ -212,12 +206,10 @@ void GraphView::crossoverDragged(bool high)
     const int freq = sameColumn ? drag_.freq : ResponseMath::X_To_Freq(corner);
     (high ? form.ui.Edit_HPF_Freq : form.ui.Edit_LPF_Freq)->setText(freqText(freq));
     if (high)
-        storeCrossover(con, c, FilterSide::High, img.HPF_Type(c), freq, img.HPF_Slope(c), img.HPF_Off(c));
+        storeCrossover(con, con.response, c, FilterSide::High, img.HPF_Type(c), freq, img.HPF_Slope(c), img.HPF_Off(c));
     else
-        storeCrossover(con, c, FilterSide::Low, img.LPF_Type(c), freq, img.LPF_Slope(c), img.LPF_Off(c));
-    const auto &linkCopy = high ? hpfLinkCopy_ : lpfLinkCopy_;
-    if (linkCopy)
-        linkCopy(c);
+        storeCrossover(con, con.response, c, FilterSide::Low, img.LPF_Type(c), freq, img.LPF_Slope(c), img.LPF_Off(c));
+    crossoverLinkCopy(con, c, high ? FilterSide::High : FilterSide::Low);
     updateGraph();
 }
 

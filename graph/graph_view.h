@@ -43,10 +43,6 @@ public:
     ~GraphView() override;
 
     void setEqEditor(EqEditor *eq) { eq_ = eq; }
-    // The crossover editor's link copies (copy channel c's high-pass or
-    // low-pass filter to its linked channels and send them). Unset, a
-    // crossover drag edits the current channel only.
-    void setCrossoverLinkCopies(std::function<void(int)> hpf, std::function<void(int)> lpf);
 
     DragPushButton *bandMarker(int b) const { return marks_[size_t(b)]; }
     DragPushButton *hpfMarker() const { return HPF_Marker; }
@@ -109,7 +105,6 @@ private:
     Console &con;
     MainForm &form;
     EqEditor *eq_ = nullptr;
-    std::function<void(int)> hpfLinkCopy_, lpfLinkCopy_;
     std::array<DragPushButton *, kBands> marks_{};
     DragPushButton *HPF_Marker = nullptr;
     DragPushButton *LPF_Marker = nullptr;

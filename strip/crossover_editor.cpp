@@ -106,28 +106,6 @@ QLineEdit *CrossoverEditor::shelfGainField(FilterSide side) const
     return side == FilterSide::High ? form.ui.Edit_HighShift_Gain : form.ui.Edit_LowShift_Gain;
 }
 
-void CrossoverEditor::sendCrossover(int ch, FilterSide side)
-{
-    con.send([&](CommandSet &c) {
-        if (side == FilterSide::High)
-            c.CMD_HPF(ch);
-        else
-            c.CMD_LPF(ch);
-    });
-}
-
-void CrossoverEditor::sendShelf(int ch, FilterSide side)
-{
-    con.send(
-        [&](CommandSet &c) {
-            if (side == FilterSide::High)
-                c.CMD_HIGH_SHELF(ch);
-            else
-                c.CMD_LOW_SHELF(ch);
-        },
-        SendWhen::PortOpen);
-}
-
 // Menus: store and caption, copies to the partners, redraw, then the
 // channel's own command.
 void CrossoverEditor::typeChosen(FilterSide side, int type)
@@ -140,9 +118,9 @@ void CrossoverEditor::typeChosen(FilterSide side, int type)
     (side == FilterSide::High ? form.ui.BT_HPF_TYPE : form.ui.BT_LPF_TYPE)
         ->setText(filterTypeName(type, con.Language_English != 0));
     crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
-    sendCrossover(ch, side);
+    sendCrossover(con, ch, side);
 }
 
 void CrossoverEditor::slopeChosen(FilterSide side, int entry)
@@ -162,9 +140,9 @@ void CrossoverEditor::slopeChosen(FilterSide side, int entry)
     (side == FilterSide::High ? form.ui.BT_HPF_SLOPE : form.ui.BT_LPF_SLOPE)
         ->setText(slopeEntryCaption(entry, con.Language_English != 0));
     crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
-    sendCrossover(ch, side);
+    sendCrossover(con, ch, side);
 }
 
 namespace {
@@ -193,9 +171,9 @@ void CrossoverEditor::crossoverFreqEntered(FilterSide side)
     // The field keeps the text as typed ("020" stays).
     (side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)) = uint16_t(f);
     crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
-    sendCrossover(ch, side);
+    sendCrossover(con, ch, side);
 }
 
 void CrossoverEditor::shelfFreqEntered(FilterSide side)
@@ -209,9 +187,9 @@ void CrossoverEditor::shelfFreqEntered(FilterSide side)
         return;
     }
     (side == FilterSide::High ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)) = uint16_t(f);
-    sendShelf(ch, side);
+    sendShelf(con, ch, side);
     shelfLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
 }
 
@@ -232,9 +210,9 @@ void CrossoverEditor::shelfGainEntered(FilterSide side)
     // 0.1 dB steps from -12 dB, truncated toward zero: 3.05 dB stores 150.
     gain = uint8_t(std::clamp(int(db * 10.0 + kShelfGainFlat), 0, kShelfGainMax));
     field->setText(shelfGainText(gain));
-    sendShelf(ch, side);
+    sendShelf(con, ch, side);
     shelfLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
 }
 
@@ -268,9 +246,9 @@ void CrossoverEditor::crossoverFreqStepped(FilterSide side, int f)
     f = std::clamp(f, kFreqMin, kFreqMax);
     (side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)) = uint16_t(f);
     crossoverField(side)->setText(freqText(f));
-    sendCrossover(ch, side);
+    sendCrossover(con, ch, side);
     crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
 }
 
@@ -284,9 +262,9 @@ void CrossoverEditor::shelfStepped(FilterSide side, int freq, int gain)
     (high ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)) = uint16_t(freq);
     (high ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch)) = uint8_t(gain);
     shelfFreqField(side)->setText(freqText(freq));
-    sendShelf(ch, side);
+    sendShelf(con, ch, side);
     shelfLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/console.h"
 #include "forms/main_form.h"
-#include "strip/crossover_path.h"
+#include "edit/crossover_rules.h"
 
 #include <QObject>
 
@@ -50,8 +50,6 @@ private:
     QLineEdit *crossoverField(FilterSide side) const;
     QLineEdit *shelfFreqField(FilterSide side) const;
     QLineEdit *shelfGainField(FilterSide side) const;
-    void sendCrossover(int ch, FilterSide side);
-    void sendShelf(int ch, FilterSide side);
 
     Console &con;
     MainForm &form;

@@ -1,5 +1,6 @@
 #include "strip/eq_editor.h"
 
+#include "edit/link_rules.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 #include "graph/graph_view.h"
@@ -42,52 +43,16 @@ EqEditor::EqEditor(Console &console, MainForm &mainForm, QObject *parent)
 
 // ------------------------------------------------------------ band commit
 
-void EqEditor::EQ_Band_Link_Copy(int c, int b)
-{
-    if (c < 0 || c >= kChannels || b < 0 || b >= kBands)
-        return;
-    Store &s = con.store;
-    // Link_Mode 2 links the filters only.
-    if (s.Link_Mode[c] > 1)
-        return;
-    ParamImage &img = s.Param_Image;
-    for (int k = 0; k < kChannels; ++k) {
-        if (k == c || s.Link_Table[c][k] == 0)
-            continue;
-        img.EQ_Freq(k, b) = img.EQ_Freq(c, b);
-        img.EQ_Gain(k, b) = img.EQ_Gain(c, b);
-        img.EQ_Q(k, b) = img.EQ_Q(c, b);
-        sendBand(k, b);
-    }
-}
-
-void EqEditor::Band_Commit()
-{
-    const int c = channel();
-    EQ_Band_Link_Copy(c, con.store.Current_Band);
-    con.response.EQ_Response_Update(c);
-    con.response.Curve_Points_Update(c);
-    if (graph_)
-        graph_->updateGraph();
-}
-
 void EqEditor::commitBand(int b)
 {
     const int c = channel();
-    con.store.Current_Band = uint8_t(b);
-    EQ_Band_Link_Copy(c, b);
     // The band's own frame follows its linked copies at once; the display
     // work comes after, so the machine hears of the edit first.
-    sendBand(c, b);
+    commitBandFrames(con, c, b);
     con.response.EQ_Response_Update(c);
     con.response.Curve_Points_Update(c);
     if (graph_)
         graph_->updateGraph();
-}
-
-void EqEditor::sendBand(int c, int b)
-{
-    con.send([&](CommandSet &cmd) { cmd.CMD_EQ_BAND(c, b); });
 }
 
 void EqEditor::markerFreq(int b)
@@ -191,7 +156,7 @@ void EqEditor::gainSliderChanged(int b, int value)
     // A channel refresh moving the sliders rewrites its own band only: no
     // link copy and no recompute per band (the refresh recomputes once).
     if (refreshing_)
-        sendBand(c, b);
+        sendBand(con, c, b);
     else
         commitBand(b);
     markerGain(b);

@@ -44,11 +44,6 @@ public:
     void on_BT_EQ_RESET_clicked();
 
     // --- Offered to the other editors ---
-    // Copies band b of channel c to every channel linked to c whose link
-    // covers the equaliser (Link_Mode 0 or 1), sending each copy.
-    void EQ_Band_Link_Copy(int c, int b);
-    // Link copy of (Current_Channel, Current_Band), recompute, repaint.
-    void Band_Commit();
     // The band commit of band b with the band's own CMD_EQ_BAND, the tail of
     // every band edit: link copies (their frames first), the band's frame,
     // then recompute and repaint.
@@ -59,8 +54,6 @@ public:
     // and marker as the field requires, runs the band commit and sends
     // CMD_EQ_BAND for the band. The wheel and arrow-key stepping use this.
     void commitBandValue(int b, BandField field, int raw);
-    // CMD_EQ_BAND (c, b) of the stored band, when the link allows it.
-    void sendBand(int c, int b);
 
     // --- Display ---
     // Rewrites band b's three fields, slider, LED and marker from the store

@@ -2,7 +2,7 @@
 
 #include "model/encodings.h"
 #include "strip/crossover_editor.h"
-#include "strip/crossover_path.h"
+#include "edit/crossover_rules.h"
 #include "strip/eq_editor.h"
 #include "strip/level_editor.h"
 

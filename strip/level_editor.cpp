@@ -36,23 +36,6 @@ bool parseIn(const QString &text, double lo, double hi, double &x)
 }
 } // namespace
 
-QVector<int> groupMembers(const Store &s, int c)
-{
-    QVector<int> members;
-    if (c < 0 || c >= kChannels)
-        return members;
-    for (int j = 0; j < kChannels; ++j) {
-        if (j == c)
-            continue;
-        for (int k = 0; k < 4; ++k)
-            if (s.Sync_Groups[c][k] && s.Sync_Groups[j][k]) {
-                members.append(j);
-                break;
-            }
-    }
-    return members;
-}
-
 LevelEditor::LevelEditor(Console &console, MainForm &mainForm, QObject *parent)
     : QObject(parent), con(console), form(mainForm)
 {
@@ -87,16 +70,6 @@ LevelEditor::LevelEditor(Console &console, MainForm &mainForm, QObject *parent)
     showMasterMute(false);
 }
 
-template <class Get> bool LevelEditor::groupCanMove(int c, int diff, Get get, int max) const
-{
-    for (int j : groupMembers(con.store, c)) {
-        const int v = get(j) + diff;
-        if (v < 0 || v > max)
-            return false;
-    }
-    return true;
-}
-
 // ------------------------------------------------------------------ volume
 
 void LevelEditor::volumeSliderMoved(int c, int v)
@@ -104,7 +77,7 @@ void LevelEditor::volumeSliderMoved(int c, int v)
     ParamImage &img = con.store.Param_Image;
     const int diff = v - img.CH_Volume(c);
     const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
-    if (!groupCanMove(c, diff, volume, kVolumeMax)) {
+    if (!groupCanMove(con.store, c, diff, volume, kVolumeMax)) {
         // Snaps back; the handler runs again with no change.
         form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
         return;
@@ -135,7 +108,7 @@ void LevelEditor::volumeEntered(int c)
     if (parseIn(field->text(), -60.0, 0.0, db)) {
         const double e = (db + 60.0) * 10.0;
         const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
-        if (groupCanMove(c, int(e) - volume(c), volume, kVolumeMax)) {
+        if (groupCanMove(con.store, c, int(e) - volume(c), volume, kVolumeMax)) {
             // The slider's handler stores, shows and sends; a slider already
             // there leaves the typed text.
             form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(volumeFromDb(db));
@@ -149,51 +122,29 @@ void LevelEditor::volumeEntered(int c)
 
 bool LevelEditor::applyDelay(int c, int t)
 {
-    ParamImage &img = con.store.Param_Image;
-    t = std::clamp(t, 0, kDelayMax);
-    const int diff = t - img.CH_Delay(c);
-    const auto delay = [&](int j) { return int(img.CH_Delay(j)); };
-    if (!groupCanMove(c, diff, delay, kDelayMax))
+    if (!moveDelay(con, c, t))
         return false;
-    img.CH_Delay(c) = uint16_t(t);
-    for (int j : groupMembers(con.store, c)) {
-        img.CH_Delay(j) = uint16_t(std::clamp(delay(j) + diff, 0, kDelayMax));
-        form.tables.Edit_CHDelay_Table[size_t(j)]->setText(GetDelayDisplayStr(delay(j), con.store.Delay_Unit_Cm));
-        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(j); });
-    }
-    form.tables.Edit_CHDelay_Table[size_t(c)]->setText(GetDelayDisplayStr(t, con.store.Delay_Unit_Cm));
-    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(c); });
+    QVector<int> moved = groupMembers(con.store, c);
+    moved.append(c);
+    for (int j : moved)
+        form.tables.Edit_CHDelay_Table[size_t(j)]->setText(
+            GetDelayDisplayStr(con.store.Param_Image.CH_Delay(j), con.store.Delay_Unit_Cm));
     emit delaysChanged();
     return true;
 }
 
 void LevelEditor::delayEntered(int c)
 {
-    ParamImage &img = con.store.Param_Image;
     QLineEdit *field = form.tables.Edit_CHDelay_Table[size_t(c)];
-    QString text = field->text();
     // A typed unit is dropped; the number is read in the current unit.
-    if (text.contains(QLatin1String("cm")) || text.contains(QLatin1String("ms")))
-        text.chop(2);
-    bool ok = false;
-    double x = text.toDouble(&ok);
-    if (ok && con.store.Delay_Unit_Cm != 1)
-        x = delayStepsFromMs(x);
-    const auto refuse = [&] { field->setText(GetDelayDisplayStr(img.CH_Delay(c), con.store.Delay_Unit_Cm)); };
-    if (!ok || !std::isfinite(x) || x < 0.0 || x > kDelayMax) {
-        refuse();
+    int t = 0;
+    if (!typedDelay(field->text(), con.store.Delay_Unit_Cm == 1, &t) || !applyDelay(c, t)) {
+        field->setText(GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
         return;
     }
-    const int t = std::min(int(x + 0.5), kDelayMax);
     const QByteArray handler = QByteArrayLiteral("on_Edit_CHDelay_") + QByteArray::number(c + 1) +
                                QByteArrayLiteral("_returnPressed");
-    const auto delay = [&](int j) { return int(img.CH_Delay(j)); };
-    if (!groupCanMove(c, t - delay(c), delay, kDelayMax)) {
-        refuse();
-        return;
-    }
-    traceValue(__FILE__, __LINE__, handler.constData(), x + 0.5);
-    applyDelay(c, t);
+    traceValue(__FILE__, __LINE__, handler.constData(), t);
 }
 
 void LevelEditor::ms_Fun()

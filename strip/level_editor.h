@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/console.h"
+#include "edit/group_rules.h"
 #include "forms/main_form.h"
 
 #include <QObject>
@@ -12,9 +13,6 @@
 class QMenu;
 
 namespace kx {
-
-// Channels sharing a lit group with c, ascending; c itself never.
-QVector<int> groupMembers(const Store &s, int c);
 
 class LevelEditor : public QObject
 {
@@ -64,7 +62,6 @@ signals:
 
 private:
     // Whether every group member of c can move by diff and stay in 0..max.
-    template <class Get> bool groupCanMove(int c, int diff, Get get, int max) const;
 
     Console &con;
     MainForm &form;
