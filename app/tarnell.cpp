@@ -59,6 +59,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     language = new Language(con, *mf, *sources, *options, this);
     // An open car plan follows the main window's delays and unit.
     connect(levels, &LevelEditor::delaysChanged, auxDialogs, &AuxDialogs::delaysChanged);
+    connect(auxDialogs, &AuxDialogs::carMapChanged, levels, &LevelEditor::followDelays);
+    connect(lrLink, &LrLink::linkDialogWanted, auxDialogs, &AuxDialogs::openLinkForm);
+    connect(auxDialogs, &AuxDialogs::linkReceived, lrLink, &LrLink::LinkForm_ChangeUpdate);
     edits = new EditHistory(con, this);
     addAction(edits->undoAction());
     addAction(edits->redoAction());
@@ -73,9 +76,13 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     // Graph markers over the form, the EQ columns and the channel buttons.
     graphView = new GraphView(con, *mf, this);
     eq = new EqEditor(con, *mf, this);
-    eq->setGraph(graphView);
-    graphView->setEqEditor(eq);
-    channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
+    connect(eq, &EqEditor::graphChanged, graphView, &GraphView::updateGraph);
+    connect(eq, &EqEditor::markerFreqWanted, graphView, &GraphView::Mark_Point_Set_Freq);
+    connect(eq, &EqEditor::markerGainWanted, graphView, &GraphView::Mark_Point_Set_Gain);
+    connect(graphView, &GraphView::bandDragged, eq, &EqEditor::bandDragged);
+    connect(graphView, &GraphView::crossoverMoved, crossovers, &CrossoverEditor::crossoverFreqStepped);
+    channelSel = new ChannelSelect(con, *mf, *eq, this);
+    connect(channelSel, &ChannelSelect::channelShown, graphView, &GraphView::channelShown);
     sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
     connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);

@@ -3,7 +3,7 @@
 #include "dialogs/about_form.h"
 #include "dialogs/car_map.h"
 #include "dialogs/gain_form.h"
-#include "model/encodings.h"
+#include "dialogs/link_form.h"
 
 namespace kx {
 
@@ -29,6 +29,7 @@ AuxDialogs::~AuxDialogs()
     delete aboutDialog.data();
     delete gainDialog.data();
     delete carMapDialog.data();
+    delete linkDialog.data();
 }
 
 void AuxDialogs::openAbout() { openAnew(aboutDialog, con); }
@@ -38,15 +39,13 @@ void AuxDialogs::openSensitivity() { openAnew(gainDialog, con); }
 void AuxDialogs::on_BT_CAR_MAP_clicked()
 {
     CarMap *map = openAnew(carMapDialog, con);
-    connect(map, &CarMap::CarMap_Update_ChangeEvent, this, &AuxDialogs::CarMap_Update_Change);
+    connect(map, &CarMap::CarMap_Update_ChangeEvent, this, &AuxDialogs::carMapChanged);
 }
 
-void AuxDialogs::CarMap_Update_Change()
+void AuxDialogs::openLinkForm()
 {
-    const bool inCm = con.store.Delay_Unit_Cm != 0;
-    form.ui.BT_Unit->setText(inCm ? QStringLiteral("cm") : QStringLiteral("ms"));
-    for (int c = 0; c < kChannels; ++c)
-        form.tables.Edit_CHDelay_Table[size_t(c)]->setText(delayText(con.store.Param_Image.CH_Delay(c), inCm));
+    LinkForm *link = openAnew(linkDialog, con);
+    connect(link, &LinkForm::LinkForm_ChangeEvent, this, &AuxDialogs::linkReceived);
 }
 
 void AuxDialogs::showStored()

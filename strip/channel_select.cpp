@@ -2,7 +2,6 @@
 
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
-#include "graph/graph_view.h"
 #include "model/captions.h"
 #include "model/encodings.h"
 #include "strip/eq_editor.h"
@@ -46,9 +45,8 @@ const std::array<QString, kChannels> &ChannelSelect::BT_CH_Style_On()
     return sheets;
 }
 
-ChannelSelect::ChannelSelect(Console &console, MainForm &mainForm, EqEditor &eqEditor, GraphView &graphView,
-                             QObject *parent)
-    : QObject(parent), con(console), form(mainForm), eq(eqEditor), graph(graphView)
+ChannelSelect::ChannelSelect(Console &console, MainForm &mainForm, EqEditor &eqEditor, QObject *parent)
+    : QObject(parent), con(console), form(mainForm), eq(eqEditor)
 {
     for (int k = 0; k < kChannels; ++k)
         connect(form.tables.BT_CH_Table[size_t(k)], &QPushButton::clicked, this, [this, k] { select(k); });
@@ -105,9 +103,7 @@ void ChannelSelect::Channel_Refresh(int ch)
 
     con.response.EQ_Response_Update(ch);
     con.response.Curve_Points_Update(ch);
-    if (graph.Show_Group)
-        graph.recomputeGroup(ch);
-    graph.updateGraph();
+    emit channelShown(ch);
 }
 
 void ChannelSelect::showCrossoverCaptions()

@@ -16,14 +16,13 @@ class QPushButton;
 namespace kx {
 
 class EqEditor;
-class GraphView;
 
 class ChannelSelect : public QObject
 {
     Q_OBJECT
 
 public:
-    ChannelSelect(Console &console, MainForm &form, EqEditor &eq, GraphView &graph, QObject *parent = nullptr);
+    ChannelSelect(Console &console, MainForm &form, EqEditor &eq, QObject *parent = nullptr);
 
     // Channel button sheets, index = channel 0..9: normal-state image "Nor"
     // for an unselected button, "On" for the selected one.
@@ -53,12 +52,14 @@ signals:
     // Step of the selection where the link button shows the channel's link
     // state (the window connects BT_Link_Display).
     void linkDisplayWanted();
+    // The last step of a refresh: channel ch's curves are computed (the
+    // graph connects its group overlay and repaint).
+    void channelShown(int ch);
 
 private:
     Console &con;
     MainForm &form;
     EqEditor &eq;
-    GraphView &graph;
 };
 
 } // namespace kx

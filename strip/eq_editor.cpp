@@ -3,7 +3,6 @@
 #include "edit/link_rules.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
-#include "graph/graph_view.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
 
@@ -51,21 +50,12 @@ void EqEditor::commitBand(int b)
     commitBandFrames(con, c, b);
     con.response.EQ_Response_Update(c);
     con.response.Curve_Points_Update(c);
-    if (graph_)
-        graph_->updateGraph();
+    emit graphChanged();
 }
 
-void EqEditor::markerFreq(int b)
-{
-    if (graph_)
-        graph_->Mark_Point_Set_Freq(b);
-}
+void EqEditor::markerFreq(int b) { emit markerFreqWanted(b); }
 
-void EqEditor::markerGain(int b)
-{
-    if (graph_)
-        graph_->Mark_Point_Set_Gain(b);
-}
+void EqEditor::markerGain(int b) { emit markerGainWanted(b); }
 
 void EqEditor::showLed(int b)
 {
@@ -75,11 +65,29 @@ void EqEditor::showLed(int b)
         led->setIcon(ledIcon(lit));
 }
 
-// Gain through the slider, as every gain edit goes: a changed value runs the
-// slider handler (text, commit, marker, command, LED) before the caller goes on.
-void EqEditor::setBandGain(int b, int raw)
+void EqEditor::storeGain(int b, int raw)
 {
-    form.tables.Slider_EQ_Gain_Bar_Table[size_t(b)]->setValue(raw);
+    con.store.Current_Band = uint8_t(b);
+    raw = std::clamp(raw, 0, kEqGainMax);
+    con.store.Param_Image.EQ_Gain(channel(), b) = uint16_t(raw);
+    form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(raw));
+    commitBand(b);
+    markerGain(b);
+    showLed(b);
+}
+
+bool EqEditor::moveGain(int b, int raw)
+{
+    QSlider *s = slider(b);
+    const int before = s->value();
+    {
+        const QSignalBlocker quiet(s);
+        s->setValue(raw);
+    }
+    if (s->value() == before)
+        return false;
+    storeGain(b, s->value());
+    return true;
 }
 
 // ------------------------------------------------------------ band families
@@ -102,7 +110,7 @@ void EqEditor::commitBandValue(int b, BandField field, int raw)
         break;
     case BandField::Gain:
         img.EQ_Gain(c, b) = uint16_t(std::clamp(raw, 0, kEqGainMax));
-        setBandGain(b, img.EQ_Gain(c, b));
+        moveGain(b, img.EQ_Gain(c, b));
         form.tables.Edit_EQ_Gain_Table[i]->setText(eqGainText(img.EQ_Gain(c, b)));
         commitBand(b);
         markerGain(b);
@@ -146,22 +154,7 @@ void EqEditor::qEntered(int b)
     commitBand(b);
 }
 
-void EqEditor::gainSliderChanged(int b, int value)
-{
-    con.store.Current_Band = uint8_t(b);
-    const int c = channel();
-    const int raw = std::clamp(value, 0, kEqGainMax);
-    con.store.Param_Image.EQ_Gain(c, b) = uint16_t(raw);
-    form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(raw));
-    // A channel refresh moving the sliders rewrites its own band only: no
-    // link copy and no recompute per band (the refresh recomputes once).
-    if (refreshing_)
-        sendBand(con, c, b);
-    else
-        commitBand(b);
-    markerGain(b);
-    showLed(b);
-}
+void EqEditor::gainSliderChanged(int b, int value) { storeGain(b, value); }
 
 void EqEditor::gainEntered(int b)
 {
@@ -175,7 +168,9 @@ void EqEditor::gainEntered(int b)
     }
     const int raw = std::clamp(typed::tenths(db, kEqGainFlat), 0, kEqGainMax);
     con.store.Param_Image.EQ_Gain(c, b) = uint16_t(raw);
-    setBandGain(b, raw);
+    // A gain the slider did not show yet is committed twice: as the slider's
+    // gain edit and as the typed one.
+    moveGain(b, raw);
     commitBand(b);
     markerGain(b);
     showLed(b);
@@ -198,10 +193,25 @@ void EqEditor::ledDoubleClicked(int b)
         s.EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);
         img.EQ_Gain(c, b) = kEqGainFlat;
     }
-    setBandGain(b, img.EQ_Gain(c, b));
+    moveGain(b, img.EQ_Gain(c, b));
     form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(img.EQ_Gain(c, b)));
     commitBand(b);
     markerGain(b);
+}
+
+void EqEditor::bandDragged(int b, int freq, int gain)
+{
+    if (b < 0 || b >= kBands)
+        return;
+    Store &s = con.store;
+    s.Current_Band = uint8_t(b);
+    const int c = channel();
+    s.Param_Image.EQ_Freq(c, b) = uint16_t(std::clamp(freq, kFreqMin, kFreqMax));
+    form.tables.Edit_EQ_Freq_Table[size_t(b)]->setText(freqText(s.Param_Image.EQ_Freq(c, b)));
+    s.Param_Image.EQ_Gain(c, b) = uint16_t(std::clamp(gain, 0, kEqGainMax));
+    // A gain the slider shows already commits the frequency alone.
+    if (!moveGain(b, s.Param_Image.EQ_Gain(c, b)))
+        commitBand(b);
 }
 
 void EqEditor::on_Edit_Q_SetText_returnPressed()
@@ -229,7 +239,7 @@ void EqEditor::on_BT_EQ_RESET_clicked()
         return;
     // A band already at 0 dB does not move its slider and sends nothing.
     for (int b = 0; b < kBands; ++b) {
-        setBandGain(b, kEqGainFlat);
+        moveGain(b, kEqGainFlat);
         markerGain(b);
     }
 }
@@ -290,9 +300,20 @@ void EqEditor::refreshBand(int b)
     show(t.Edit_EQ_Gain_Table[i], eqGainText(img.EQ_Gain(c, b)));
     show(t.Edit_EQ_Freq_Table[i], freqText(img.EQ_Freq(c, b)));
     show(t.Edit_EQ_Q_Table[i], qText(img.EQ_Q(c, b)));
-    refreshing_ = true;
-    setBandGain(b, img.EQ_Gain(c, b));
-    refreshing_ = false;
+    QSlider *bar = slider(b);
+    const int before = bar->value();
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(img.EQ_Gain(c, b));
+    }
+    if (bar->value() != before) {
+        const int shown = bar->value();
+        s.Param_Image.EQ_Gain(c, b) = uint16_t(shown);
+        show(t.Edit_EQ_Gain_Table[i], eqGainText(shown));
+        // The selection re-sends the shown channel's band whose slider moved;
+        // no link copy and no recompute per band (the refresh recomputes once).
+        sendBand(con, c, b);
+    }
     markerFreq(b);
     markerGain(b);
     showLed(b);

@@ -163,6 +163,14 @@ void LevelEditor::cm_Fun()
     emit delaysChanged();
 }
 
+void LevelEditor::followDelays()
+{
+    const bool inCm = con.store.Delay_Unit_Cm != 0;
+    form.ui.BT_Unit->setText(inCm ? QStringLiteral("cm") : QStringLiteral("ms"));
+    for (int c = 0; c < kChannels; ++c)
+        form.tables.Edit_CHDelay_Table[size_t(c)]->setText(delayText(con.store.Param_Image.CH_Delay(c), inCm));
+}
+
 void LevelEditor::Delay_Fields_Refresh()
 {
     for (int c = 0; c < kChannels; ++c)

@@ -51,6 +51,8 @@ public:
     void Mute_Buttons_Refresh();
     // Rewrites the ten delay fields in the current unit.
     void Delay_Fields_Refresh();
+    // The car plan changed delays or the unit: BT_Unit and the ten fields follow.
+    void followDelays();
     // After a read-back: sliders, delays, phase and mute pictures, and the
     // master mute when every channel is muted.
     void Update_Display();
@@ -61,8 +63,6 @@ signals:
     void delaysChanged();
 
 private:
-    // Whether every group member of c can move by diff and stay in 0..max.
-
     Console &con;
     MainForm &form;
     QMenu *unitMenu_ = nullptr;

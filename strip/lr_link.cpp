@@ -1,6 +1,5 @@
 #include "strip/lr_link.h"
 
-#include "dialogs/link_form.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 
@@ -12,8 +11,6 @@ LrLink::LrLink(Console &console, MainForm &mainForm, QObject *parent) : QObject(
 {
     connect(form.ui.BT_LINK, &QPushButton::clicked, this, &LrLink::on_BT_LINK_clicked);
 }
-
-LrLink::~LrLink() { delete dialog_.data(); }
 
 void LrLink::on_BT_LINK_clicked()
 {
@@ -30,10 +27,7 @@ void LrLink::on_BT_LINK_clicked()
             return;
         }
     }
-    delete dialog_.data();
-    dialog_ = new LinkForm(con);
-    connect(dialog_, &LinkForm::LinkForm_ChangeEvent, this, &LrLink::LinkForm_ChangeUpdate);
-    dialog_->show();
+    emit linkDialogWanted();
 }
 
 void LrLink::BT_Link_Display()

@@ -4,12 +4,10 @@
 #pragma once
 
 #include "app/console.h"
-#include "dialogs/link_form.h"
 #include "edit/link_rules.h"
 #include "forms/main_form.h"
 
 #include <QObject>
-#include <QPointer>
 
 namespace kx {
 
@@ -19,12 +17,10 @@ class LrLink : public QObject
 
 public:
     LrLink(Console &con, MainForm &form, QObject *parent);
-    ~LrLink() override;
-
-    LinkForm *dialog() const { return dialog_; }
 
 public slots:
-    // Unlinks the selected channel from its lowest partner, or opens the dialog.
+    // Unlinks the selected channel from its lowest partner, or asks for the
+    // link dialog (linkDialogWanted).
     void on_BT_LINK_clicked();
     void BT_Link_Display();
     // A channel received settings by a sync: show it and send what it got.
@@ -33,11 +29,12 @@ public slots:
 signals:
     // The receiving channel is to be shown, as its channel button does.
     void channelSelectWanted(int ch);
+    // The selected channel has no link: the link dialog is to be opened.
+    void linkDialogWanted();
 
 private:
     Console &con;
     MainForm &form;
-    QPointer<LinkForm> dialog_;
 };
 
 } // namespace kx

@@ -95,7 +95,7 @@ const Opening kOpenings[] = {
     {"about", kFrameNs / 2, [](Tarnell &w) { w.dialogs().openAbout(); },
      [](Tarnell &w) -> QWidget * { return w.dialogs().about(); }},
     {"link", kFrameNs / 2, [](Tarnell &w) { w.lrLinks().on_BT_LINK_clicked(); },
-     [](Tarnell &w) -> QWidget * { return w.lrLinks().dialog(); }},
+     [](Tarnell &w) -> QWidget * { return w.dialogs().linkForm(); }},
     {"scenes", kFrameNs / 2, [](Tarnell &w) { w.sceneControl().Sence_Sub1_Fun(); },
      [](Tarnell &w) -> QWidget * { return w.sceneControl().dialog(); }},
 };

@@ -180,7 +180,7 @@ void tst_EditHistory::perform(StripRig &r, Gesture g, std::mt19937 &rng)
     case LinkSync: {
         click(t.BT_CH_Table[size_t(pick(0, 1))]);
         click(r.ui().BT_LINK); // on a linked channel this unlinks instead
-        if (LinkForm *d = r.window->lrLinks().dialog(); d && d->isVisible()) {
+        if (LinkForm *d = r.window->dialogs().linkForm(); d && d->isVisible()) {
             click(d->form()->pushButton);
             d->close();
         }
@@ -286,7 +286,7 @@ void tst_EditHistory::oneStepPerGesture()
         for (int c : {0, 1}) {
             click(r.tables().BT_CH_Table[size_t(c)]);
             click(r.ui().BT_LINK);
-            r.window->lrLinks().dialog()->close();
+            r.window->dialogs().linkForm()->close();
         }
         r.window->history().cut();
     }

@@ -118,7 +118,7 @@ QMap<QString, QImage> tst_Look::renderAll(bool english)
         window.dialogs().openAbout();
         out[QStringLiteral("about") + tail] = render(window.dialogs().about());
         window.lrLinks().on_BT_LINK_clicked();
-        out[QStringLiteral("link") + tail] = render(window.lrLinks().dialog());
+        out[QStringLiteral("link") + tail] = render(window.dialogs().linkForm());
         if (con.session.Link_State == 2) {
             window.sceneControl().Sence_Sub1_Fun();
             out[QStringLiteral("scenes") + tail] = render(window.sceneControl().dialog());
