@@ -26,7 +26,7 @@ void Language::applyAtStart()
         path = con.languageFileFallback;
     const bool english = !path.isEmpty() && languageFileSelectsEnglish(path);
     apply(english);
-    con.xfer.English_Reapply = english ? 1 : 0;
+    con.views.English_Reapply = english ? 1 : 0;
 }
 
 bool Language::choose(bool english)

@@ -6,11 +6,10 @@
 #include "app/edit_history.h"
 #include "app/language.h"
 #include "app/option_menu.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 #include "graph/graph_view.h"
-#include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "strip/eq_editor.h"
@@ -54,21 +53,23 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     levels = new LevelEditor(con, *mf, this);
     lrLink = new LrLink(con, *mf, this);
     scenes = new Scenes(con, *mf, *linkCtl, this);
-    auxDialogs = new AuxDialogs(con, *mf, this);
+    dialogOwner = new Dialogs(con, *mf, this);
     options = new OptionMenu(con, *mf, *linkCtl, this);
     language = new Language(con, *mf, *sources, *options, this);
     // An open car plan follows the main window's delays and unit.
-    connect(levels, &LevelEditor::delaysChanged, auxDialogs, &AuxDialogs::delaysChanged);
-    connect(auxDialogs, &AuxDialogs::carMapChanged, levels, &LevelEditor::followDelays);
-    connect(lrLink, &LrLink::linkDialogWanted, auxDialogs, &AuxDialogs::openLinkForm);
-    connect(auxDialogs, &AuxDialogs::linkReceived, lrLink, &LrLink::LinkForm_ChangeUpdate);
+    connect(levels, &LevelEditor::delaysChanged, dialogOwner, &Dialogs::delaysChanged);
+    connect(dialogOwner, &Dialogs::carMapChanged, levels, &LevelEditor::followDelays);
+    connect(lrLink, &LrLink::linkDialogWanted, dialogOwner, &Dialogs::openLinkForm);
+    connect(dialogOwner, &Dialogs::linkReceived, lrLink, &LrLink::LinkForm_ChangeUpdate);
+    connect(dialogOwner, &Dialogs::sourcesChanged, this, &Tarnell::Matrix_ChangeUpdate);
+    connect(scenes, &Scenes::sceneManagerWanted, dialogOwner, &Dialogs::openSceneManager);
     edits = new EditHistory(con, this);
     addAction(edits->undoAction());
     addAction(edits->redoAction());
     options->addHistoryItems(edits->undoAction(), edits->redoAction());
     connect(edits, &EditHistory::shown, this, &Tarnell::showStore);
-    connect(options, &OptionMenu::aboutWanted, auxDialogs, &AuxDialogs::openAbout);
-    connect(options, &OptionMenu::sensitivityWanted, auxDialogs, &AuxDialogs::openSensitivity);
+    connect(options, &OptionMenu::aboutWanted, dialogOwner, &Dialogs::openAbout);
+    connect(options, &OptionMenu::sensitivityWanted, dialogOwner, &Dialogs::openSensitivity);
     connect(options, &OptionMenu::firmwareUpgradeWanted, this, &Tarnell::Option_Sub5_Fun);
     connect(options, &OptionMenu::languageWanted, language, &Language::choose);
     connectLinkSignals();
@@ -132,10 +133,10 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     for (int c = 0; c < kChannels; ++c) {
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(
             GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
-        tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(con.store.Param_Image.CH_Volume(c));
+        levels->volumeTo(c, con.store.Param_Image.CH_Volume(c));
     }
     con.store.Param_Image.Master_Volume() = 600;
-    ui->Slider_Total_Bar->setValue(600);
+    levels->showMaster();
     for (int b = 0; b < kBands; ++b)
         eq->refreshBand(b);
 
@@ -174,7 +175,7 @@ Tarnell::~Tarnell()
     pausePolling();
     if (serialPort()->isOpen())
         serialPort()->close();
-    delete Matrix_Dialog;
+    dialogOwner->deleteSources();
     con.writer.setDevice(nullptr);
     delete ui;
     ui = nullptr;
@@ -212,11 +213,12 @@ void Tarnell::connectLinkSignals()
         con.notice(QStringLiteral("请输入解锁密码！"), QStringLiteral("Please input password！"));
     });
     connect(linkCtl, &L::sourceReported, this, [this] {
+        con.views.Source_Refresh_Pending = 1;
         sources->giveNormalLook(false);
         sources->Display_Source();
     });
     connect(linkCtl, &L::masterVolumeReported, this,
-            [this] { ui->Slider_Total_Bar->setValue(con.store.Param_Image.Master_Volume()); });
+            [this] { levels->showMaster(); });
 }
 
 bool Tarnell::eventFilter(QObject *watched, QEvent *event)
@@ -236,10 +238,12 @@ void Tarnell::timerEvent(QTimerEvent *event)
 
 void Tarnell::pollTick()
 {
-    if (con.xfer.English_Reapply) {
-        con.xfer.English_Reapply = 0;
+    if (con.views.English_Reapply) {
+        con.views.English_Reapply = 0;
         applyLanguage(true);
     }
+    if (con.views.Freq_Step_Boost != 0)
+        --con.views.Freq_Step_Boost;
     linkCtl->pollTick();
 }
 
@@ -292,31 +296,12 @@ void Tarnell::closeEvent(QCloseEvent *event)
     }
     // Closed by any means, the window ends the program as BT_CLOSE does;
     // an open dialog would otherwise keep the event loop running.
-    delete Matrix_Dialog;
+    dialogOwner->deleteSources();
     QWidget::closeEvent(event);
     QCoreApplication::exit(0);
 }
 
-void Tarnell::on_BT_SOURCE_SET_clicked()
-{
-    // One dialog at a time. Once built it is kept (closing hides it) and
-    // opened again as a new one would open, from the store: building and
-    // deleting its 250 children took longer than a frame. A language switch
-    // since it was built builds it anew.
-    if (auto *kept = qobject_cast<Matrix *>(Matrix_Dialog.data());
-        kept && kept->builtInEnglish() == (con.Language_English != 0)) {
-        kept->reopen();
-        kept->show();
-        kept->raise();
-        kept->activateWindow();
-        return;
-    }
-    delete Matrix_Dialog;
-    auto *dialog = new Matrix(con);
-    Matrix_Dialog = dialog;
-    connect(dialog, &Matrix::Matrix_ChangeEvent, this, &Tarnell::Matrix_ChangeUpdate);
-    dialog->show();
-}
+void Tarnell::on_BT_SOURCE_SET_clicked() { dialogOwner->openSources(); }
 
 void Tarnell::Matrix_ChangeUpdate(uint8_t TempCH)
 {
@@ -328,7 +313,7 @@ void Tarnell::Matrix_ChangeUpdate(uint8_t TempCH)
         selectChannel(TempCH); // as a click on BT_CH<TempCH + 1>
     Update_Channel_Name();
     // A role moved a channel to another place of the car plan.
-    auxDialogs->delaysChanged();
+    dialogOwner->delaysChanged();
 }
 
 void Tarnell::on_BT_MIN_clicked() { setWindowState(Qt::WindowMinimized); }

@@ -30,7 +30,7 @@ class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
-class AuxDialogs;
+class Dialogs;
 class Language;
 class OptionMenu;
 class SourceButtons;
@@ -77,7 +77,7 @@ public:
     // it, without touching the language file.
     void applyLanguage(bool english);
     kx::OptionMenu &optionMenu() { return *options; }
-    kx::AuxDialogs &dialogs() { return *auxDialogs; }
+    kx::Dialogs &dialogs() { return *dialogOwner; }
     kx::EditHistory &history() { return *edits; }
 
     // One run of the poll tick (also what the 20 ms timer runs).
@@ -158,7 +158,7 @@ private:
     kx::LevelEditor *levels = nullptr;
     kx::LrLink *lrLink = nullptr;
     kx::FieldStepper *stepper = nullptr;
-    kx::AuxDialogs *auxDialogs = nullptr;
+    kx::Dialogs *dialogOwner = nullptr;
     kx::EditHistory *edits = nullptr;
     kx::OptionMenu *options = nullptr;
     kx::Language *language = nullptr;
@@ -170,5 +170,4 @@ private:
 
     int pollTimerId = 0;
     kx::FrameDrag drag;
-    QPointer<QWidget> Matrix_Dialog; // the one sources dialog, once opened; deleted with the window
 };

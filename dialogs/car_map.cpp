@@ -2,6 +2,7 @@
 
 #include "edit/group_rules.h"
 
+#include "forms/field_steps.h"
 #include "forms/form_styles.h"
 #include "model/encodings.h"
 
@@ -145,21 +146,12 @@ bool CarMap::eventFilter(QObject *watched, QEvent *event)
     const int p = positionOfField(watched);
     if (p < 0)
         return QDialog::eventFilter(watched, event);
+    // A held key steps once per repeat, as a notch does.
+    if (const form::StepAsk ask = form::stepAsked(event); ask.dir != 0) {
+        Delay_UpDown(p, ask.dir);
+        return true;
+    }
     switch (event->type()) {
-    case QEvent::Wheel: {
-        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        if (dy == 0)
-            break;
-        Delay_UpDown(p, dy > 0 ? 1 : -1);
-        return true;
-    }
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Up && key != Qt::Key_Down)
-            break;
-        Delay_UpDown(p, key == Qt::Key_Up ? 1 : -1);
-        return true;
-    }
     case QEvent::FocusIn:
     case QEvent::MouseButtonRelease:
         field(p)->selectAll();

@@ -37,8 +37,7 @@ void FirmwareUpgrade::Option_Sub5_Fun()
     if (!requireLink(con) || con.refuseWhileBusy())
         return;
     aborted = quietAbort = false;
-    con.xfer.Long_Job = LongJob::Upgrade;
-    con.Editors_Held = true;
+    job_.emplace(con, LongJob::Upgrade);
     phase_ = Phase::Sending;
     Upgrade_Frame = 0;
     sends = acceptedFrames = 0;
@@ -149,8 +148,7 @@ void FirmwareUpgrade::fail()
 {
     phase_ = Phase::Idle;
     con.xfer.Upgrade_Countdown = 0;
-    con.xfer.Long_Job = LongJob::None;
-    con.Editors_Held = false;
+    job_.reset();
     form.ui.TickBar->setVisible(false);
     emit finished(false);
     if (!quietAbort)
@@ -166,14 +164,13 @@ void FirmwareUpgrade::finishAfterLastFrame()
     con.wait_ms(1000);
     if (!alive())
         return fail();
-    con.xfer.Long_Job = LongJob::Settling;
-    con.Editors_Held = false;
+    job_->settle();
     con.notice(QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!"),
                QStringLiteral("Upgrade success,please wait system update(5s)!"));
     emit finished(true);
     con.wait_ms(5000);
     phase_ = Phase::Idle;
-    con.xfer.Long_Job = LongJob::None;
+    job_.reset();
     if (alive()) {
         form.ui.TickBar->setValue(7);
         form.ui.TickBar->setVisible(true);

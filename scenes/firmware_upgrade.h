@@ -17,10 +17,12 @@
 
 #include "link/protocol.h"
 #include "scenes/firmware_file.h"
+#include "scenes/transfer_job.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <cstdint>
+#include <optional>
 
 namespace kx {
 
@@ -93,6 +95,8 @@ private:
     qint64 lastWrittenNs = 0;  // and its latest
     bool aborted = false;
     bool quietAbort = false;
+    // Owns the link from the first frame until the machine has settled.
+    std::optional<JobScope> job_;
 };
 
 } // namespace kx

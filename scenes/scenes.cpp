@@ -4,7 +4,6 @@
 #include "forms/main_form.h"
 #include "scenes/firmware_upgrade.h"
 #include "scenes/scene_files.h"
-#include "scenes/sence_manage.h"
 #include "scenes/transfer_job.h"
 
 #include <QMenu>
@@ -43,9 +42,7 @@ Scenes::Scenes(Console &console, MainForm &mainForm, LinkController &link, QObje
     form.ui.BT_SENCE->setMenu(menu_);
 }
 
-Scenes::~Scenes() { delete dialog_; }
-
-SenceManage *Scenes::dialog() const { return dialog_; }
+Scenes::~Scenes() = default;
 
 void Scenes::retranslate()
 {
@@ -58,10 +55,7 @@ void Scenes::Sence_Sub1_Fun()
 {
     if (!requireLink(con) || con.refuseWhileBusy())
         return;
-    delete dialog_; // one scene manager at a time, built anew
-    dialog_ = new SenceManage(con);
-    dialog_->setAttribute(Qt::WA_DeleteOnClose);
-    dialog_->show();
+    emit sceneManagerWanted();
 }
 
 void Scenes::Sence_Sub2_Fun() { files_->Sence_Sub2_Fun(); }

@@ -9,11 +9,9 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 class QMenu;
 class QAction;
-class SenceManage;
 
 namespace kx {
 
@@ -34,8 +32,6 @@ public:
     SceneFiles &files() { return *files_; }
     FirmwareUpgrade &firmware() { return *firmware_; }
     QMenu *menu() const { return menu_; }
-    // The open scene manager, if any.
-    SenceManage *dialog() const;
 
     // Menu texts in the current language.
     void retranslate();
@@ -53,6 +49,8 @@ public slots:
 signals:
     // The menu's "Tuning sheet…" item.
     void tuningSheetWanted();
+    // The menu's scene manager item, once the link and busy checks passed.
+    void sceneManagerWanted();
 
 private:
     Console &con;
@@ -62,7 +60,6 @@ private:
     QMenu *menu_;
     QAction *items_[5];
     QAction *sheetItem_;
-    QPointer<SenceManage> dialog_;
 };
 
 } // namespace kx

@@ -3,6 +3,7 @@
 #include "forms/form_styles.h"
 #include "model/captions.h"
 #include "model/encodings.h"
+#include "model/typed_value.h"
 
 #include <QMenu>
 #include <algorithm>
@@ -145,26 +146,13 @@ void CrossoverEditor::slopeChosen(FilterSide side, int entry)
     sendCrossover(con, ch, side);
 }
 
-namespace {
-// A typed frequency: decimal digits 20..20000, or nothing.
-bool parseFreq(const QString &text, int &f)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    if (!ok || v < kFreqMin || v > kFreqMax)
-        return false;
-    f = v;
-    return true;
-}
-} // namespace
-
 void CrossoverEditor::crossoverFreqEntered(FilterSide side)
 {
     const int ch = con.store.Current_Channel;
     ParamImage &img = con.store.Param_Image;
     QLineEdit *field = crossoverField(side);
     int f = 0;
-    if (!parseFreq(field->text(), f)) {
+    if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &f)) {
         field->setText(freqText(side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)));
         return;
     }
@@ -182,7 +170,7 @@ void CrossoverEditor::shelfFreqEntered(FilterSide side)
     ParamImage &img = con.store.Param_Image;
     QLineEdit *field = shelfFreqField(side);
     int f = 0;
-    if (!parseFreq(field->text(), f)) {
+    if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &f)) {
         field->setText(freqText(side == FilterSide::High ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)));
         return;
     }
@@ -199,11 +187,10 @@ void CrossoverEditor::shelfGainEntered(FilterSide side)
     ParamImage &img = con.store.Param_Image;
     uint8_t &gain = side == FilterSide::High ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch);
     QLineEdit *field = shelfGainField(side);
-    bool ok = false;
-    const double db = field->text().toDouble(&ok);
-    // "nan" and "inf" parse; they are refused with every other value out of
-    // -12..12 dB. A text still carrying "dB" does not parse.
-    if (!ok || !std::isfinite(db) || db > 12.0 || db < -12.0) {
+    double db = 0;
+    // "nan", "inf" and every other value out of -12..12 dB are refused; a
+    // text still carrying "dB" does not parse.
+    if (!typed::decimal(field->text(), -12.0, 12.0, &db)) {
         field->setText(shelfGainText(gain));
         return;
     }
@@ -221,22 +208,22 @@ void CrossoverEditor::crossoverFreqClicked(FilterSide side, bool up)
 {
     const int ch = con.store.Current_Channel;
     const ParamImage &img = con.store.Param_Image;
-    const bool boosted = con.xfer.Freq_Step_Boost != 0;
+    const bool boosted = con.views.Freq_Step_Boost != 0;
     const int f0 = side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch);
     crossoverFreqStepped(side, up ? freqStepUp(f0, boosted) : freqStepDown(f0, boosted));
-    con.xfer.Freq_Step_Boost = kBoostTicks;
+    con.views.Freq_Step_Boost = kBoostTicks;
 }
 
 void CrossoverEditor::shelfFreqClicked(FilterSide side, bool up)
 {
     const int ch = con.store.Current_Channel;
     const ParamImage &img = con.store.Param_Image;
-    const bool boosted = con.xfer.Freq_Step_Boost != 0;
+    const bool boosted = con.views.Freq_Step_Boost != 0;
     const bool high = side == FilterSide::High;
     const int f0 = high ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch);
     shelfStepped(side, up ? freqStepUp(f0, boosted) : freqStepDown(f0, boosted),
                  high ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch));
-    con.xfer.Freq_Step_Boost = kBoostTicks;
+    con.views.Freq_Step_Boost = kBoostTicks;
 }
 
 void CrossoverEditor::crossoverFreqStepped(FilterSide side, int f)

@@ -3,6 +3,7 @@
 #include "edit/link_rules.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
+#include "forms/slider_drive.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
 
@@ -10,7 +11,6 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 
@@ -78,16 +78,7 @@ void EqEditor::storeGain(int b, int raw)
 
 bool EqEditor::moveGain(int b, int raw)
 {
-    QSlider *s = slider(b);
-    const int before = s->value();
-    {
-        const QSignalBlocker quiet(s);
-        s->setValue(raw);
-    }
-    if (s->value() == before)
-        return false;
-    storeGain(b, s->value());
-    return true;
+    return form::driveSlider(slider(b), raw, [&](int shown) { storeGain(b, shown); });
 }
 
 // ------------------------------------------------------------ band families
@@ -300,14 +291,8 @@ void EqEditor::refreshBand(int b)
     show(t.Edit_EQ_Gain_Table[i], eqGainText(img.EQ_Gain(c, b)));
     show(t.Edit_EQ_Freq_Table[i], freqText(img.EQ_Freq(c, b)));
     show(t.Edit_EQ_Q_Table[i], qText(img.EQ_Q(c, b)));
-    QSlider *bar = slider(b);
-    const int before = bar->value();
-    {
-        const QSignalBlocker quiet(bar);
-        bar->setValue(img.EQ_Gain(c, b));
-    }
-    if (bar->value() != before) {
-        const int shown = bar->value();
+    if (form::showOnSlider(slider(b), img.EQ_Gain(c, b))) {
+        const int shown = slider(b)->value();
         s.Param_Image.EQ_Gain(c, b) = uint16_t(shown);
         show(t.Edit_EQ_Gain_Table[i], eqGainText(shown));
         // The selection re-sends the shown channel's band whose slider moved;

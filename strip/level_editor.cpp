@@ -2,7 +2,10 @@
 
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
+#include "forms/slider_drive.h"
+#include "model/debug_trace.h"
 #include "model/encodings.h"
+#include "model/typed_value.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -24,16 +27,6 @@ QString borderImage(const char *file)
     return QStringLiteral("border-image: url(%1%2);").arg(QLatin1String(form::kImagePrefix), QLatin1String(file));
 }
 
-// A typed number that parses, is finite and lies in lo..hi.
-bool parseIn(const QString &text, double lo, double hi, double &x)
-{
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < lo || v > hi)
-        return false;
-    x = v;
-    return true;
-}
 } // namespace
 
 LevelEditor::LevelEditor(Console &console, MainForm &mainForm, QObject *parent)
@@ -78,26 +71,29 @@ void LevelEditor::volumeSliderMoved(int c, int v)
     const int diff = v - img.CH_Volume(c);
     const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
     if (!groupCanMove(con.store, c, diff, volume, kVolumeMax)) {
-        // Snaps back; the handler runs again with no change.
-        form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
+        // Snaps back, and the edit runs again with no change.
+        volumeTo(c, img.CH_Volume(c));
         return;
     }
     img.CH_Volume(c) = uint16_t(std::clamp(v, 0, kVolumeMax));
     form.tables.Edit_CHVol_Table[size_t(c)]->setText(volumeText(img.CH_Volume(c)));
     if (diff != 0) {
         for (int j : groupMembers(con.store, c)) {
-            // Stored before the slider moves, so j's own handler sees no
-            // change and neither moves the group again nor pushes it to a limit.
+            // Stored first, so j's own edit sees no change and neither moves
+            // the group again nor pushes it to a limit: it shows and sends j.
             const int nv = std::clamp(volume(j) + diff, 0, kVolumeMax);
             img.CH_Volume(j) = uint16_t(nv);
-            QSlider *slider = form.tables.Slider_CHVol_Bar_Table[size_t(j)];
-            if (slider->value() != nv)
-                slider->setValue(nv); // shows j's value and sends j's command
-            else
-                volumeSliderMoved(j, nv);
+            form::showOnSlider(form.tables.Slider_CHVol_Bar_Table[size_t(j)], nv);
+            volumeSliderMoved(j, nv);
         }
     }
     con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_VOLUME(c); });
+}
+
+bool LevelEditor::volumeTo(int c, int v)
+{
+    return form::driveSlider(form.tables.Slider_CHVol_Bar_Table[size_t(c)], v,
+                             [&](int shown) { volumeSliderMoved(c, shown); });
 }
 
 void LevelEditor::volumeEntered(int c)
@@ -105,13 +101,12 @@ void LevelEditor::volumeEntered(int c)
     ParamImage &img = con.store.Param_Image;
     QLineEdit *field = form.tables.Edit_CHVol_Table[size_t(c)];
     double db = 0;
-    if (parseIn(field->text(), -60.0, 0.0, db)) {
+    if (typed::decimal(field->text(), -60.0, 0.0, &db)) {
         const double e = (db + 60.0) * 10.0;
         const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
         if (groupCanMove(con.store, c, int(e) - volume(c), volume, kVolumeMax)) {
-            // The slider's handler stores, shows and sends; a slider already
-            // there leaves the typed text.
-            form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(volumeFromDb(db));
+            // A slider already there leaves the typed text and sends nothing.
+            volumeTo(c, volumeFromDb(db));
             return;
         }
     }
@@ -144,7 +139,7 @@ void LevelEditor::delayEntered(int c)
     }
     const QByteArray handler = QByteArrayLiteral("on_Edit_CHDelay_") + QByteArray::number(c + 1) +
                                QByteArrayLiteral("_returnPressed");
-    traceValue(__FILE__, __LINE__, handler.constData(), t);
+    KX_TRACE_AS(handler.constData(), t);
 }
 
 void LevelEditor::ms_Fun()
@@ -271,11 +266,18 @@ void LevelEditor::on_Slider_Total_Bar_valueChanged(int value)
              [](CommandSet &cmd) { cmd.CMD_MASTER_VOLUME(); });
 }
 
+bool LevelEditor::masterTo(int v)
+{
+    return form::driveSlider(form.ui.Slider_Total_Bar, v, [this](int shown) { on_Slider_Total_Bar_valueChanged(shown); });
+}
+
+void LevelEditor::showMaster() { masterTo(con.store.Param_Image.Master_Volume()); }
+
 void LevelEditor::on_Edit_Total_returnPressed()
 {
     double db = 0;
-    if (parseIn(form.ui.Edit_Total->text(), -60.0, 0.0, db))
-        form.ui.Slider_Total_Bar->setValue(volumeFromDb(db));
+    if (typed::decimal(form.ui.Edit_Total->text(), -60.0, 0.0, &db))
+        masterTo(volumeFromDb(db));
     else
         form.ui.Edit_Total->setText(volumeText(con.store.Param_Image.Master_Volume()));
 }
@@ -305,7 +307,7 @@ void LevelEditor::Update_Display()
     bool allMuted = true;
     for (int c = 0; c < kChannels; ++c) {
         allMuted = allMuted && img.CH_Mute(c) != 0;
-        form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
+        volumeTo(c, img.CH_Volume(c));
         form.tables.Edit_CHVol_Table[size_t(c)]->setText(volumeText(img.CH_Volume(c)));
     }
     con.store.Master_Mute_On = allMuted ? 1 : 0;

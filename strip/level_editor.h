@@ -23,8 +23,12 @@ public:
 
     QMenu *unitMenu() const { return unitMenu_; }
 
-    // Volume slider of channel c moved to v (also by setValue).
+    // The volume edit of channel c at v: store, show, move the group, send
+    // (the user's slider move; refused group moves snap back and send c).
     void volumeSliderMoved(int c, int v);
+    // A stepped or typed volume: the slider shows v (signals blocked) and,
+    // when it moved, the volume edit runs at the shown value.
+    bool volumeTo(int c, int v);
     void volumeEntered(int c);
     void delayEntered(int c);
     void phaseClicked(int c);
@@ -34,6 +38,11 @@ public:
 
     // Master section.
     void on_Slider_Total_Bar_valueChanged(int value);
+    // The master slider shows v; when it moved, the master edit runs.
+    bool masterTo(int v);
+    // The master slider follows the stored volume (start, read-back, the
+    // knob's report); a moved slider sends the volume as the master edit does.
+    void showMaster();
     void on_Edit_Total_returnPressed();
     void on_BT_MainMute_clicked();
     void showMasterMute(bool on);

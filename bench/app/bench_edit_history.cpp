@@ -7,7 +7,7 @@
 #include "app/tarnell.h"
 #include "bench/support/widget_bench_main.h"
 #include "dialogs/link_form.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "strip/lr_link.h"
 
 #include <QBuffer>

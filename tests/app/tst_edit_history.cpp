@@ -3,7 +3,7 @@
 // byte; one undo step per gesture; what is not an edit (reports, read-backs,
 // selection) and what refuses (a transfer running); the shortcuts.
 #include "app/edit_history.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "dialogs/car_map.h"
 #include "dialogs/link_form.h"
 #include "matrix/matrix.h"

@@ -7,7 +7,7 @@
 #include "resources/resources.h"
 #include "strip/crossover_editor.h"
 #include "strip/eq_editor.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "strip/lr_link.h"
 #include "tests/strip/edit_rig.h"
 

@@ -1,9 +1,11 @@
-// Opens the auxiliary dialogs of the main window (car plan, input
-// sensitivity, About, the left/right link), one of each kind at a time:
-// opening one again deletes the old one and builds it anew in the current
-// language. Open dialogs follow the store after a read-back and the delay
-// unit, without sending; the window deletes them when it goes. What a dialog
-// changed for the main window leaves as a signal.
+// The one owner of the main window's dialogs: the sources dialog, the scene
+// manager, the car plan, input sensitivity, About and the left/right link.
+// One of each kind at a time, each through a QPointer: opening one again
+// deletes the old one and builds it anew in the current language (the
+// sources dialog is kept, and built anew only after a language switch). Open
+// dialogs follow the store after a read-back and the delay unit, without
+// sending; what a dialog changed for the main window leaves as a signal.
+// The window deletes them when it goes.
 #pragma once
 
 #include "app/console.h"
@@ -16,27 +18,37 @@
 #include <QObject>
 #include <QPointer>
 
+class SenceManage;
+
 namespace kx {
 
-class AuxDialogs : public QObject
+class Matrix;
+
+class Dialogs : public QObject
 {
     Q_OBJECT
 
 public:
-    AuxDialogs(Console &console, MainForm &form, QObject *parent = nullptr);
-    ~AuxDialogs() override;
+    Dialogs(Console &console, MainForm &form, QObject *parent = nullptr);
+    ~Dialogs() override;
 
-    // The open dialogs, or nullptr.
+    // The open dialogs, or nullptr (the sources dialog also while hidden).
     AboutForm *about() const { return aboutDialog; }
     GainForm *sensitivity() const { return gainDialog; }
     CarMap *carMap() const { return carMapDialog; }
     LinkForm *linkForm() const { return linkDialog; }
+    Matrix *sources() const;
+    SenceManage *sceneManager() const;
 
 public slots:
     void openAbout();
     void openSensitivity();
     void on_BT_CAR_MAP_clicked();
     void openLinkForm();
+    void openSources();
+    void openSceneManager();
+    // Deletes the sources dialog, kept or shown.
+    void deleteSources();
     // The whole image was rewritten (read-back): open dialogs show it.
     void showStored();
     // The main window changed delays or the delay unit, or the sources dialog
@@ -48,6 +60,8 @@ signals:
     void carMapChanged();
     // The link dialog's sync gave channel ch settings.
     void linkReceived(uint8_t ch);
+    // The sources dialog changed the source (255) or channel ch's role.
+    void sourcesChanged(uint8_t ch);
 
 private:
     Console &con;
@@ -56,6 +70,8 @@ private:
     QPointer<GainForm> gainDialog;
     QPointer<CarMap> carMapDialog;
     QPointer<LinkForm> linkDialog;
+    QPointer<QWidget> sourcesDialog;
+    QPointer<QWidget> sceneDialog;
 };
 
 } // namespace kx
