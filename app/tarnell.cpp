@@ -84,6 +84,8 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     connect(graphView, &GraphView::crossoverMoved, crossovers, &CrossoverEditor::crossoverFreqStepped);
     channelSel = new ChannelSelect(con, *mf, *eq, this);
     connect(channelSel, &ChannelSelect::channelShown, graphView, &GraphView::channelShown);
+    connect(channelSel, &ChannelSelect::channelFieldsWanted, levels, &LevelEditor::showChannel);
+    connect(channelSel, &ChannelSelect::channelFieldsWanted, crossovers, &CrossoverEditor::showChannel);
     sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
     connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
@@ -107,6 +109,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
         if (con.Language_English)
             channelSel->Channel_Refresh(con.store.Current_Channel);
         channelSel->languageApplied(con.Language_English != 0);
+        crossovers->showCaptions();
     });
     language->addStep([this] {
         crossovers->retranslate();

@@ -81,18 +81,7 @@ void ChannelSelect::Channel_Refresh(int ch)
     Store &s = con.store;
     s.Current_Band = 0;
     s.Current_Channel = uint8_t(ch);
-    const ParamImage &img = s.Param_Image;
-    Ui::Tarnell &ui = form.ui;
-
-    form.tables.Edit_CHVol_Table[size_t(ch)]->setText(volumeText(img.CH_Volume(ch)));
-    form.tables.Edit_CHDelay_Table[size_t(ch)]->setText(delayText(img.CH_Delay(ch), s.Delay_Unit_Cm));
-    ui.Edit_HighShift_Freq->setText(freqText(img.HighShift_Freq(ch)));
-    ui.Edit_HighShift_Gain->setText(shelfGainText(img.HighShift_Gain(ch)));
-    ui.Edit_LowShift_Freq->setText(freqText(img.LowShift_Freq(ch)));
-    ui.Edit_LowShift_Gain->setText(shelfGainText(img.LowShift_Gain(ch)));
-    ui.Edit_HPF_Freq->setText(freqText(img.HPF_Freq(ch)));
-    ui.Edit_LPF_Freq->setText(freqText(img.LPF_Freq(ch)));
-    showCrossoverCaptions();
+    emit channelFieldsWanted(ch);
 
     // Also places the crossover markers and lines.
     con.response.HPF_Response_Update(ch);
@@ -106,24 +95,11 @@ void ChannelSelect::Channel_Refresh(int ch)
     emit channelShown(ch);
 }
 
-void ChannelSelect::showCrossoverCaptions()
-{
-    const int ch = con.store.Current_Channel;
-    const ParamImage &img = con.store.Param_Image;
-    const bool en = con.Language_English != 0;
-    Ui::Tarnell &ui = form.ui;
-    ui.BT_HPF_TYPE->setText(filterTypeName(img.HPF_Type(ch), en));
-    ui.BT_LPF_TYPE->setText(filterTypeName(img.LPF_Type(ch), en));
-    ui.BT_HPF_SLOPE->setText(slopeCaption(img.HPF_Off(ch), img.HPF_Slope(ch), en));
-    ui.BT_LPF_SLOPE->setText(slopeCaption(img.LPF_Off(ch), img.LPF_Slope(ch), en));
-}
-
 void ChannelSelect::languageApplied(bool english)
 {
     if (!english)
         select(con.store.Current_Channel);
     Update_Channel_Name();
-    showCrossoverCaptions();
 }
 
 void ChannelSelect::Update_Channel_Name()

@@ -255,4 +255,30 @@ void CrossoverEditor::shelfStepped(FilterSide side, int freq, int gain)
     form.window.update();
 }
 
+void CrossoverEditor::showChannel()
+{
+    const int ch = con.store.Current_Channel;
+    const ParamImage &img = con.store.Param_Image;
+    Ui::Tarnell &ui = form.ui;
+    ui.Edit_HighShift_Freq->setText(freqText(img.HighShift_Freq(ch)));
+    ui.Edit_HighShift_Gain->setText(shelfGainText(img.HighShift_Gain(ch)));
+    ui.Edit_LowShift_Freq->setText(freqText(img.LowShift_Freq(ch)));
+    ui.Edit_LowShift_Gain->setText(shelfGainText(img.LowShift_Gain(ch)));
+    ui.Edit_HPF_Freq->setText(freqText(img.HPF_Freq(ch)));
+    ui.Edit_LPF_Freq->setText(freqText(img.LPF_Freq(ch)));
+    showCaptions();
+}
+
+void CrossoverEditor::showCaptions()
+{
+    const int ch = con.store.Current_Channel;
+    const ParamImage &img = con.store.Param_Image;
+    const bool en = con.Language_English != 0;
+    Ui::Tarnell &ui = form.ui;
+    ui.BT_HPF_TYPE->setText(filterTypeName(img.HPF_Type(ch), en));
+    ui.BT_LPF_TYPE->setText(filterTypeName(img.LPF_Type(ch), en));
+    ui.BT_HPF_SLOPE->setText(slopeCaption(img.HPF_Off(ch), img.HPF_Slope(ch), en));
+    ui.BT_LPF_SLOPE->setText(slopeCaption(img.LPF_Off(ch), img.LPF_Slope(ch), en));
+}
+
 } // namespace kx

@@ -44,6 +44,10 @@ public:
 
     // Re-captions the menu entries in the interface language.
     void retranslate();
+    // The current channel's crossover and shelf fields and the type and slope
+    // captions, from the store.
+    void showChannel();
+    void showCaptions();
 
 private:
     QMenu *buildMenu(QPushButton *button);

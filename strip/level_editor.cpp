@@ -166,6 +166,15 @@ void LevelEditor::followDelays()
         form.tables.Edit_CHDelay_Table[size_t(c)]->setText(delayText(con.store.Param_Image.CH_Delay(c), inCm));
 }
 
+void LevelEditor::showChannel(int ch)
+{
+    if (ch < 0 || ch >= kChannels)
+        return;
+    const ParamImage &img = con.store.Param_Image;
+    form.tables.Edit_CHVol_Table[size_t(ch)]->setText(volumeText(img.CH_Volume(ch)));
+    form.tables.Edit_CHDelay_Table[size_t(ch)]->setText(delayText(img.CH_Delay(ch), con.store.Delay_Unit_Cm));
+}
+
 void LevelEditor::Delay_Fields_Refresh()
 {
     for (int c = 0; c < kChannels; ++c)

@@ -62,6 +62,8 @@ public:
     void Delay_Fields_Refresh();
     // The car plan changed delays or the unit: BT_Unit and the ten fields follow.
     void followDelays();
+    // Channel ch's volume and delay fields, from the store.
+    void showChannel(int ch);
     // After a read-back: sliders, delays, phase and mute pictures, and the
     // master mute when every channel is muted.
     void Update_Display();
