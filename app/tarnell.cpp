@@ -98,6 +98,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
                                                    : LinkController::DisconnectedByUser);
     });
     language->addStep([this] {
+        eq->showModeIcons();
         eq->showBypass();
         graphView->showDisplayLook();
         BT_Link_Display();

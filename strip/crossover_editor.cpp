@@ -5,7 +5,9 @@
 #include "model/encodings.h"
 #include "model/typed_value.h"
 
+#include <QFont>
 #include <QMenu>
+#include <QPushButton>
 #include <algorithm>
 #include <QWidget>
 #include <cmath>
@@ -85,6 +87,13 @@ QMenu *CrossoverEditor::buildMenu(QPushButton *button)
 void CrossoverEditor::retranslate()
 {
     const bool english = con.Language_English != 0;
+    // The type captions are narrower in English.
+    for (QPushButton *b : {form.ui.BT_HPF_TYPE, form.ui.BT_LPF_TYPE}) {
+        QFont f = b->font();
+        f.setFamily(QStringLiteral("微软雅黑"));
+        f.setPointSize(english ? 9 : 10);
+        b->setFont(f);
+    }
     for (QMenu *m : {hpfTypeMenu, lpfTypeMenu}) {
         const auto actions = m->actions();
         for (int i = 0; i < actions.size(); ++i)

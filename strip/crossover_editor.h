@@ -42,7 +42,8 @@ public:
     void crossoverFreqStepped(FilterSide side, int f);
     void shelfStepped(FilterSide side, int freq, int gain);
 
-    // Re-captions the menu entries in the interface language.
+    // Re-captions the menu entries and sets the type captions' font in the
+    // interface language.
     void retranslate();
     // The current channel's crossover and shelf fields and the type and slope
     // captions, from the store.

@@ -265,6 +265,15 @@ void EqEditor::showBypass()
         form::picture("EqBypassEnter", en), form::picture("EqBypassOn", en)));
 }
 
+void EqEditor::showModeIcons()
+{
+    const bool en = con.Language_English != 0;
+    const bool peq = con.store.PEQ_Mode != 0;
+    const QString prefix = QLatin1String(form::kImagePrefix);
+    form.ui.BT_PEQ->setIcon(QIcon(prefix + form::picture(peq ? "PeqOn" : "PeqNor", en)));
+    form.ui.BT_GEQ->setIcon(QIcon(prefix + form::picture(peq ? "EqGrapNor" : "EqGrapOn", en)));
+}
+
 void EqEditor::on_BT_EQ_BYPASS_clicked()
 {
     const int c = channel();

@@ -68,6 +68,9 @@ public:
     void showLed(int b);
     // BT_EQ_BYPASS look of the current channel's EQ_Enable, in the interface language.
     void showBypass();
+    // The PEQ/GEQ icons after a language switch: the shown mode lit, the
+    // other one plain, in the interface language.
+    void showModeIcons();
 
     bool routeEvent(QObject *watched, QEvent *event) override;
 
