@@ -63,6 +63,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     connect(dialogOwner, &Dialogs::linkReceived, lrLink, &LrLink::LinkForm_ChangeUpdate);
     connect(dialogOwner, &Dialogs::sourcesChanged, this, &Tarnell::Matrix_ChangeUpdate);
     connect(scenes, &Scenes::sceneManagerWanted, dialogOwner, &Dialogs::openSceneManager);
+    // The progress bar shows the long transfers' progress, the read-back's too.
+    connect(scenes, &Scenes::progressChanged, ui->TickBar, &QProgressBar::setValue);
+    connect(scenes, &Scenes::progressShown, ui->TickBar, &QWidget::setVisible);
     edits = new EditHistory(con, this);
     addAction(edits->undoAction());
     addAction(edits->redoAction());

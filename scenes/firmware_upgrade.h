@@ -71,6 +71,9 @@ public:
     void abort();
 
 signals:
+    // The upgrade's progress for the window's progress bar.
+    void progressChanged(int value);
+    void progressShown(bool shown);
     // The upgrade ended: true after the success message, false on failure.
     void finished(bool ok);
 

@@ -51,8 +51,8 @@ SceneFiles::SceneFiles(Console &console, MainForm &mainForm, LinkController &lin
 
 bool SceneFiles::alive() const { return linkAlive(con, aborted); }
 
-void SceneFiles::setProgress(int value) { form.ui.TickBar->setValue(value); }
-void SceneFiles::showProgress(bool shown) { form.ui.TickBar->setVisible(shown); }
+void SceneFiles::setProgress(int value) { emit progressChanged(value); }
+void SceneFiles::showProgress(bool shown) { emit progressShown(shown); }
 
 void SceneFiles::abort()
 {

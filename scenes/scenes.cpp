@@ -29,6 +29,10 @@ Scenes::Scenes(Console &console, MainForm &mainForm, LinkController &link, QObje
 {
     files_ = new SceneFiles(con, form, link, this);
     firmware_ = new FirmwareUpgrade(con, form, link, this);
+    connect(files_, &SceneFiles::progressChanged, this, &Scenes::progressChanged);
+    connect(files_, &SceneFiles::progressShown, this, &Scenes::progressShown);
+    connect(firmware_, &FirmwareUpgrade::progressChanged, this, &Scenes::progressChanged);
+    connect(firmware_, &FirmwareUpgrade::progressShown, this, &Scenes::progressShown);
 
     menu_ = new QMenu(&form.window);
     for (int k = 0; k < 5; ++k) {
@@ -79,6 +83,6 @@ bool Scenes::confirmClose()
     files_->abort();
     firmware_->abort();
     con.xfer.stopChains();
-    form.ui.TickBar->setVisible(false);
+    emit progressShown(false);
     return true;
 }

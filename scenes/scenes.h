@@ -47,6 +47,10 @@ public slots:
     void Sence_Sub5_Fun(); // load an .ALL file
 
 signals:
+    // Progress of the scene transfers and the firmware upgrade, for the
+    // window's progress bar (its one owner).
+    void progressChanged(int value);
+    void progressShown(bool shown);
     // The menu's "Tuning sheet…" item.
     void tuningSheetWanted();
     // The menu's scene manager item, once the link and busy checks passed.
