@@ -19,6 +19,14 @@ struct Console : ConsoleCore {
 
     uint8_t Language_English = 0; // 0 Chinese texts, 1 English texts
 
+    // State of the views that lasts across gestures and ticks; neither on
+    // the machine nor in an undo step. The window's poll tick counts down.
+    struct ViewFlags {
+        uint8_t Freq_Step_Boost = 0;        // ticks in which a frequency step button steps boosted
+        uint8_t English_Reapply = 0;        // apply English once more at the first tick
+        uint8_t Source_Refresh_Pending = 0; // a source report arrived; the sources dialog shows it
+    } views;
+
     // The language file this console reads at start (and writes when the
     // user picks a language). Empty: none, Chinese. The process entry points
     // it beside the executable; every test points it at a file of its own.

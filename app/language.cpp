@@ -26,7 +26,7 @@ void Language::applyAtStart()
         path = con.languageFileFallback;
     const bool english = !path.isEmpty() && languageFileSelectsEnglish(path);
     apply(english);
-    con.xfer.English_Reapply = english ? 1 : 0;
+    con.views.English_Reapply = english ? 1 : 0;
 }
 
 bool Language::choose(bool english)
@@ -53,14 +53,8 @@ void Language::apply(bool english)
     pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QLatin1String(form::kImagePrefix) + bg)));
     window.setPalette(pal);
 
-    // Fonts: the crossover type captions are narrower in English.
+    // Fonts of the channel names (the crossover editor sets its own).
     const QString yaHei = QStringLiteral("微软雅黑");
-    for (QPushButton *b : {ui.BT_HPF_TYPE, ui.BT_LPF_TYPE}) {
-        QFont f = b->font();
-        f.setFamily(yaHei);
-        f.setPointSize(english ? 9 : 10);
-        b->setFont(f);
-    }
     for (QPushButton *b : {ui.BT_CH_NAME_1, ui.BT_CH_NAME_2, ui.BT_CH_NAME_3, ui.BT_CH_NAME_4, ui.BT_CH_NAME_5,
                            ui.BT_CH_NAME_6, ui.BT_CH_NAME_7, ui.BT_CH_NAME_8, ui.BT_CH_NAME_9, ui.BT_CH_NAME_10}) {
         QFont f = b->font();
@@ -101,12 +95,8 @@ void Language::apply(bool english)
         form::setSheet(b.button, sheet);
     }
 
-    // EQ display mode icons.
-    const bool peq = con.store.PEQ_Mode != 0;
-    ui.BT_PEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "PeqOn" : "PeqNor")));
-    ui.BT_GEQ->setIcon(QIcon(QLatin1String(form::kImagePrefix) + picture(peq ? "EqGrapNor" : "EqGrapOn")));
-
-    // The EQ reset button; bypass and group display are their controllers' steps.
+    // The EQ reset button; bypass, the EQ mode icons and group display are
+    // their controllers' steps.
     form::setSheet(ui.BT_EQ_RESET, form::imageButtonSheet(QStringLiteral("BT_EQ_RESET"), picture("EqResetNor"),
                                                          picture("EqResetEnter"), picture("EqResetOn")));
 

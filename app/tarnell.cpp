@@ -6,13 +6,11 @@
 #include "app/edit_history.h"
 #include "app/language.h"
 #include "app/option_menu.h"
+#include "app/dialogs.h"
 #include "compare/compare_controller.h"
-#include "linklog/link_log_window.h"
-#include "dialogs/aux_dialogs.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 #include "graph/graph_view.h"
-#include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
 #include "strip/channel_select.h"
 #include "strip/eq_editor.h"
@@ -56,18 +54,26 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     levels = new LevelEditor(con, *mf, this);
     lrLink = new LrLink(con, *mf, this);
     scenes = new Scenes(con, *mf, *linkCtl, this);
-    auxDialogs = new AuxDialogs(con, *mf, this);
+    dialogOwner = new Dialogs(con, *mf, this);
     options = new OptionMenu(con, *mf, *linkCtl, this);
     language = new Language(con, *mf, *sources, *options, this);
     // An open car plan follows the main window's delays and unit.
-    connect(levels, &LevelEditor::delaysChanged, auxDialogs, &AuxDialogs::delaysChanged);
+    connect(levels, &LevelEditor::delaysChanged, dialogOwner, &Dialogs::delaysChanged);
+    connect(dialogOwner, &Dialogs::carMapChanged, levels, &LevelEditor::followDelays);
+    connect(lrLink, &LrLink::linkDialogWanted, dialogOwner, &Dialogs::openLinkForm);
+    connect(dialogOwner, &Dialogs::linkReceived, lrLink, &LrLink::LinkForm_ChangeUpdate);
+    connect(dialogOwner, &Dialogs::sourcesChanged, this, &Tarnell::Matrix_ChangeUpdate);
+    connect(scenes, &Scenes::sceneManagerWanted, dialogOwner, &Dialogs::openSceneManager);
+    // The progress bar shows the long transfers' progress, the read-back's too.
+    connect(scenes, &Scenes::progressChanged, ui->TickBar, &QProgressBar::setValue);
+    connect(scenes, &Scenes::progressShown, ui->TickBar, &QWidget::setVisible);
     edits = new EditHistory(con, this);
     addAction(edits->undoAction());
     addAction(edits->redoAction());
     options->addHistoryItems(edits->undoAction(), edits->redoAction());
     connect(edits, &EditHistory::shown, this, &Tarnell::showStore);
-    connect(options, &OptionMenu::aboutWanted, auxDialogs, &AuxDialogs::openAbout);
-    connect(options, &OptionMenu::sensitivityWanted, auxDialogs, &AuxDialogs::openSensitivity);
+    connect(options, &OptionMenu::aboutWanted, dialogOwner, &Dialogs::openAbout);
+    connect(options, &OptionMenu::sensitivityWanted, dialogOwner, &Dialogs::openSensitivity);
     connect(options, &OptionMenu::firmwareUpgradeWanted, this, &Tarnell::Option_Sub5_Fun);
     connect(options, &OptionMenu::languageWanted, language, &Language::choose);
     connectLinkSignals();
@@ -75,9 +81,15 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     // Graph markers over the form, the EQ columns and the channel buttons.
     graphView = new GraphView(con, *mf, this);
     eq = new EqEditor(con, *mf, this);
-    eq->setGraph(graphView);
-    graphView->setEqEditor(eq);
-    channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
+    connect(eq, &EqEditor::graphChanged, graphView, &GraphView::updateGraph);
+    connect(eq, &EqEditor::markerFreqWanted, graphView, &GraphView::Mark_Point_Set_Freq);
+    connect(eq, &EqEditor::markerGainWanted, graphView, &GraphView::Mark_Point_Set_Gain);
+    connect(graphView, &GraphView::bandDragged, eq, &EqEditor::bandDragged);
+    connect(graphView, &GraphView::crossoverMoved, crossovers, &CrossoverEditor::crossoverFreqStepped);
+    channelSel = new ChannelSelect(con, *mf, *eq, this);
+    connect(channelSel, &ChannelSelect::channelShown, graphView, &GraphView::channelShown);
+    connect(channelSel, &ChannelSelect::channelFieldsWanted, levels, &LevelEditor::showChannel);
+    connect(channelSel, &ChannelSelect::channelFieldsWanted, crossovers, &CrossoverEditor::showChannel);
     sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
     connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
     compares = new CompareController(con, *mf, *linkCtl, this);
@@ -86,9 +98,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     connect(compares, &CompareController::storeTaken, this, [this](const std::vector<uint16_t> &offsets) {
         showStore(offsets, -1);
     });
-    connect(options, &OptionMenu::linkLogWanted, this, &Tarnell::openLinkLog);
-    graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
-                                      [this](int c) { LPF_Link_Copy(con, c); });
+    connect(options, &OptionMenu::linkLogWanted, dialogOwner, &Dialogs::openLinkLog);
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
     connect(lrLink, &LrLink::channelSelectWanted, this, &Tarnell::selectChannel);
     stepper = new FieldStepper(con, *mf, *eq, *crossovers, *levels, this);
@@ -99,6 +109,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
                                                    : LinkController::DisconnectedByUser);
     });
     language->addStep([this] {
+        eq->showModeIcons();
         eq->showBypass();
         graphView->showDisplayLook();
         BT_Link_Display();
@@ -110,6 +121,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
         if (con.Language_English)
             channelSel->Channel_Refresh(con.store.Current_Channel);
         channelSel->languageApplied(con.Language_English != 0);
+        crossovers->showCaptions();
     });
     language->addStep([this] {
         crossovers->retranslate();
@@ -136,10 +148,10 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     for (int c = 0; c < kChannels; ++c) {
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(
             GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
-        tbl.Slider_CHVol_Bar_Table[size_t(c)]->setValue(con.store.Param_Image.CH_Volume(c));
+        levels->volumeTo(c, con.store.Param_Image.CH_Volume(c));
     }
     con.store.Param_Image.Master_Volume() = 600;
-    ui->Slider_Total_Bar->setValue(600);
+    levels->showMaster();
     for (int b = 0; b < kBands; ++b)
         eq->refreshBand(b);
 
@@ -178,8 +190,7 @@ Tarnell::~Tarnell()
     pausePolling();
     if (serialPort()->isOpen())
         serialPort()->close();
-    delete Matrix_Dialog;
-    delete Link_Log_Window;
+    dialogOwner->deleteSources();
     con.writer.setDevice(nullptr);
     delete ui;
     ui = nullptr;
@@ -217,11 +228,12 @@ void Tarnell::connectLinkSignals()
         con.notice(QStringLiteral("请输入解锁密码！"), QStringLiteral("Please input password！"));
     });
     connect(linkCtl, &L::sourceReported, this, [this] {
+        con.views.Source_Refresh_Pending = 1;
         sources->giveNormalLook(false);
         sources->Display_Source();
     });
     connect(linkCtl, &L::masterVolumeReported, this,
-            [this] { ui->Slider_Total_Bar->setValue(con.store.Param_Image.Master_Volume()); });
+            [this] { levels->showMaster(); });
 }
 
 bool Tarnell::eventFilter(QObject *watched, QEvent *event)
@@ -241,10 +253,12 @@ void Tarnell::timerEvent(QTimerEvent *event)
 
 void Tarnell::pollTick()
 {
-    if (con.xfer.English_Reapply) {
-        con.xfer.English_Reapply = 0;
+    if (con.views.English_Reapply) {
+        con.views.English_Reapply = 0;
         applyLanguage(true);
     }
+    if (con.views.Freq_Step_Boost != 0)
+        --con.views.Freq_Step_Boost;
     linkCtl->pollTick();
 }
 
@@ -286,18 +300,6 @@ void Tarnell::Sence_Sub2_Fun() { scenes->Sence_Sub2_Fun(); }
 void Tarnell::Sence_Sub3_Fun() { scenes->Sence_Sub3_Fun(); }
 void Tarnell::Sence_Sub4_Fun() { scenes->Sence_Sub4_Fun(); }
 void Tarnell::Sence_Sub5_Fun() { scenes->Sence_Sub5_Fun(); }
-void Tarnell::openLinkLog()
-{
-    if (!Link_Log_Window) {
-        Link_Log_Window = new LinkLogWindow(con, this);
-        Link_Log_Window->setWindowFlag(Qt::Window);
-    }
-    Link_Log_Window->show();
-    Link_Log_Window->raise();
-}
-
-LinkLogWindow *Tarnell::linkLogWindow() const { return static_cast<LinkLogWindow *>(Link_Log_Window.data()); }
-
 void Tarnell::Option_Sub5_Fun() { scenes->firmware().Option_Sub5_Fun(); }
 
 void Tarnell::closeEvent(QCloseEvent *event)
@@ -309,31 +311,12 @@ void Tarnell::closeEvent(QCloseEvent *event)
     }
     // Closed by any means, the window ends the program as BT_CLOSE does;
     // an open dialog would otherwise keep the event loop running.
-    delete Matrix_Dialog;
+    dialogOwner->deleteSources();
     QWidget::closeEvent(event);
     QCoreApplication::exit(0);
 }
 
-void Tarnell::on_BT_SOURCE_SET_clicked()
-{
-    // One dialog at a time. Once built it is kept (closing hides it) and
-    // opened again as a new one would open, from the store: building and
-    // deleting its 250 children took longer than a frame. A language switch
-    // since it was built builds it anew.
-    if (auto *kept = qobject_cast<Matrix *>(Matrix_Dialog.data());
-        kept && kept->builtInEnglish() == (con.Language_English != 0)) {
-        kept->reopen();
-        kept->show();
-        kept->raise();
-        kept->activateWindow();
-        return;
-    }
-    delete Matrix_Dialog;
-    auto *dialog = new Matrix(con);
-    Matrix_Dialog = dialog;
-    connect(dialog, &Matrix::Matrix_ChangeEvent, this, &Tarnell::Matrix_ChangeUpdate);
-    dialog->show();
-}
+void Tarnell::on_BT_SOURCE_SET_clicked() { dialogOwner->openSources(); }
 
 void Tarnell::Matrix_ChangeUpdate(uint8_t TempCH)
 {
@@ -345,7 +328,7 @@ void Tarnell::Matrix_ChangeUpdate(uint8_t TempCH)
         selectChannel(TempCH); // as a click on BT_CH<TempCH + 1>
     Update_Channel_Name();
     // A role moved a channel to another place of the car plan.
-    auxDialogs->delaysChanged();
+    dialogOwner->delaysChanged();
 }
 
 void Tarnell::on_BT_MIN_clicked() { setWindowState(Qt::WindowMinimized); }

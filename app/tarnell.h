@@ -30,7 +30,7 @@ class QPaintEvent;
 class QTimerEvent;
 
 namespace kx {
-class AuxDialogs;
+class Dialogs;
 class Language;
 class OptionMenu;
 class SourceButtons;
@@ -45,7 +45,6 @@ class Scenes;
 class EditHistory;
 class SheetController;
 class CompareController;
-class LinkLogWindow;
 }
 
 class Tarnell : public QWidget
@@ -72,9 +71,6 @@ public:
     kx::Scenes &sceneControl() { return *scenes; }
     kx::SheetController &sheetControl() { return *sheets; }
     kx::CompareController &compareControl() { return *compares; }
-    // The link log's window, opened from the Option menu (one at a time).
-    void openLinkLog();
-    kx::LinkLogWindow *linkLogWindow() const;
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -83,7 +79,7 @@ public:
     // it, without touching the language file.
     void applyLanguage(bool english);
     kx::OptionMenu &optionMenu() { return *options; }
-    kx::AuxDialogs &dialogs() { return *auxDialogs; }
+    kx::Dialogs &dialogs() { return *dialogOwner; }
     kx::EditHistory &history() { return *edits; }
 
     // One run of the poll tick (also what the 20 ms timer runs).
@@ -164,7 +160,7 @@ private:
     kx::LevelEditor *levels = nullptr;
     kx::LrLink *lrLink = nullptr;
     kx::FieldStepper *stepper = nullptr;
-    kx::AuxDialogs *auxDialogs = nullptr;
+    kx::Dialogs *dialogOwner = nullptr;
     kx::EditHistory *edits = nullptr;
     kx::OptionMenu *options = nullptr;
     kx::Language *language = nullptr;
@@ -174,9 +170,7 @@ private:
     kx::Scenes *scenes = nullptr;
     kx::SheetController *sheets = nullptr;
     kx::CompareController *compares = nullptr;
-    QPointer<QWidget> Link_Log_Window;
 
     int pollTimerId = 0;
     kx::FrameDrag drag;
-    QPointer<QWidget> Matrix_Dialog; // the one sources dialog, once opened; deleted with the window
 };

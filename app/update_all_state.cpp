@@ -6,7 +6,7 @@
 
 #include "app/edit_history.h"
 #include "app/option_menu.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "forms/form_styles.h"
 #include "matrix/matrix.h"
 #include "matrix/source_buttons.h"
@@ -21,7 +21,6 @@ using namespace kx;
 void Tarnell::Update_All_State()
 {
     Store &s = con.store;
-    ParamImage &img = s.Param_Image;
     // Everything back in range before any widget shows it or any edit sends it.
     s.repairAfterReadBack();
 
@@ -30,15 +29,15 @@ void Tarnell::Update_All_State()
         lrLink->LinkForm_ChangeUpdate(s.Current_Channel);
     sources->giveNormalLook(con.Language_English != 0);
     sources->Display_Source();
-    ui->Slider_Total_Bar->setValue(img.Master_Volume());
+    levels->showMaster();
 
     channelSel->Update_Channel_Name();
     levels->Update_Display();
     options->showStoredMarks();
-    auxDialogs->showStored();
+    dialogOwner->showStored();
 
     // An open sources dialog shows the new image; it sends nothing.
-    if (auto *matrix = qobject_cast<Matrix *>(Matrix_Dialog.data()))
+    if (auto *matrix = dialogOwner->sources())
         matrix->refreshFromStore();
 
     channelSel->select(0);
@@ -105,7 +104,7 @@ void Tarnell::showStore(const std::vector<uint16_t> &offsets, int channel)
     if (sourcesToo)
         sources->Display_Source();
     if (master)
-        ui->Slider_Total_Bar->setValue(con.store.Param_Image.Master_Volume());
+        levels->showMaster();
     if (names)
         channelSel->Update_Channel_Name();
     if (levelsToo)
@@ -113,9 +112,9 @@ void Tarnell::showStore(const std::vector<uint16_t> &offsets, int channel)
     if (marks)
         options->showStoredMarks();
     if (dialogsToo)
-        auxDialogs->showStored();
+        dialogOwner->showStored();
     if (sourcesToo)
-        if (auto *matrix = qobject_cast<Matrix *>(Matrix_Dialog.data()))
+        if (auto *matrix = dialogOwner->sources())
             matrix->refreshFromStore();
     if (strip || channel >= 0)
         channelSel->select(channel >= 0 && channel < kChannels ? channel : con.store.Current_Channel);

@@ -1,5 +1,8 @@
 #include "dialogs/car_map.h"
 
+#include "edit/group_rules.h"
+
+#include "forms/field_steps.h"
 #include "forms/form_styles.h"
 #include "model/encodings.h"
 
@@ -88,47 +91,13 @@ void CarMap::restoreField(int position)
     field(position)->setText(c >= 0 ? delayString(con.store.Param_Image.CH_Delay(c)) : QString());
 }
 
-bool CarMap::applyDelay(int c, int t)
-{
-    ParamImage &img = con.store.Param_Image;
-    const int diff = t - int(img.CH_Delay(c));
-    // Group members of c: channels that share one of its lit groups.
-    bool members[kChannels] = {};
-    for (int j = 0; j < kChannels; ++j)
-        for (int k = 0; k < 4 && j != c; ++k)
-            members[j] = members[j] || (con.store.Sync_Groups[c][k] && con.store.Sync_Groups[j][k]);
-    for (int j = 0; j < kChannels; ++j) {
-        const int moved = int(img.CH_Delay(j)) + diff;
-        if (members[j] && (moved < 0 || moved > kDelayMax))
-            return false;
-    }
-    img.CH_Delay(c) = uint16_t(t);
-    for (int j = 0; j < kChannels; ++j) {
-        if (!members[j])
-            continue;
-        img.CH_Delay(j) = uint16_t(std::clamp(int(img.CH_Delay(j)) + diff, 0, kDelayMax));
-        con.send([j](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(j); });
-    }
-    con.send([c](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(c); });
-    return true;
-}
-
 void CarMap::delayEntered(int position)
 {
-    QString text = field(position)->text();
-    if (text.contains(QStringLiteral("cm")) || text.contains(QStringLiteral("ms")))
-        text.chop(2);
-    bool ok = false;
-    double x = text.toDouble(&ok);
-    if (ok && !con.store.Delay_Unit_Cm)
-        x = delayStepsFromMs(x);
     const int c = channelOf(position);
-    if (c < 0 || !ok || !std::isfinite(x) || x < 0 || x > kDelayMax) {
-        restoreField(position);
-        return;
-    }
-    // Rounded to the nearest centimetre; group members move by what c moves.
-    if (!applyDelay(c, std::min(int(x + 0.5), kDelayMax))) {
+    int t = 0;
+    // Group members move by what c moves; a move that would push one out of
+    // range is refused.
+    if (c < 0 || !typedDelay(field(position)->text(), con.store.Delay_Unit_Cm != 0, &t) || !moveDelay(con, c, t)) {
         restoreField(position);
         return;
     }
@@ -142,7 +111,7 @@ void CarMap::Delay_UpDown(int position, int offset)
     if (c < 0)
         return;
     const int t = std::clamp(int(con.store.Param_Image.CH_Delay(c)) + offset, 0, kDelayMax);
-    if (!applyDelay(c, t))
+    if (!moveDelay(con, c, t))
         return;
     Link_Update_Change();
     emit CarMap_Update_ChangeEvent();
@@ -177,21 +146,12 @@ bool CarMap::eventFilter(QObject *watched, QEvent *event)
     const int p = positionOfField(watched);
     if (p < 0)
         return QDialog::eventFilter(watched, event);
+    // A held key steps once per repeat, as a notch does.
+    if (const form::StepAsk ask = form::stepAsked(event); ask.dir != 0) {
+        Delay_UpDown(p, ask.dir);
+        return true;
+    }
     switch (event->type()) {
-    case QEvent::Wheel: {
-        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        if (dy == 0)
-            break;
-        Delay_UpDown(p, dy > 0 ? 1 : -1);
-        return true;
-    }
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Up && key != Qt::Key_Down)
-            break;
-        Delay_UpDown(p, key == Qt::Key_Up ? 1 : -1);
-        return true;
-    }
     case QEvent::FocusIn:
     case QEvent::MouseButtonRelease:
         field(p)->selectAll();

@@ -57,9 +57,6 @@ protected:
 private:
     int positionOfField(QObject *watched) const;
     void delayEntered(int position);
-    // Sets channel c to delay t and moves its group members by t minus the
-    // old delay; false (nothing changed) when a member would leave 0..668.
-    bool applyDelay(int c, int t);
     void restoreField(int position);
     QString delayString(int d) const;
 

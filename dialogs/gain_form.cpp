@@ -1,6 +1,8 @@
 #include "dialogs/gain_form.h"
 
-#include "app/debug_trace.h"
+#include "forms/slider_drive.h"
+
+#include "model/debug_trace.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
 
@@ -159,9 +161,9 @@ void GainForm::fieldEntered(int k)
         // High-level: 24 tenths over the 36 bytes 85..120.
         byte = high ? std::min(int(i * 1.6 + 85), 120) : i + 15;
     }
-    // Stored first; the slider's own handler shows and sends when it moves.
+    // Stored first; a moved slider's edit shows and sends.
     con.store.Param_Image.Input_Sensitivity(k) = uint8_t(byte);
-    slider(k)->setValue(byte);
+    form::driveSlider(slider(k), byte, [this, k](int v) { sliderMoved(k, v); });
 }
 
 void GainForm::mousePressEvent(QMouseEvent *event) { drag.press(*this, event); }

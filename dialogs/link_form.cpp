@@ -1,6 +1,6 @@
 #include "dialogs/link_form.h"
 
-#include "strip/lr_link.h"
+#include "edit/link_rules.h"
 
 
 namespace kx {

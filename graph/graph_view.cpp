@@ -6,14 +6,11 @@
 #include "forms/look_book.h"
 #include "model/captions.h"
 #include "model/encodings.h"
-#include "strip/crossover_path.h"
-#include "strip/eq_editor.h"
 
 #include <QColor>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSlider>
 #include <algorithm>
 #include <cmath>
 
@@ -72,12 +69,6 @@ GraphView::GraphView(Console &console, MainForm &mainForm, QObject *parent)
 }
 
 GraphView::~GraphView() { con.response.setMarkSink(nullptr); }
-
-void GraphView::setCrossoverLinkCopies(std::function<void(int)> hpf, std::function<void(int)> lpf)
-{
-    hpfLinkCopy_ = std::move(hpf);
-    lpfLinkCopy_ = std::move(lpf);
-}
 
 // ------------------------------------------------------------ painting
 
@@ -168,12 +159,9 @@ void GraphView::lpfMarksPlaced(const CrossoverMarks &marks)
 void GraphView::Mark_Point_Update_Change(int Band)
 {
     const int b = Band;
-    if (b < 0 || b >= kBands || !eq_)
+    if (b < 0 || b >= kBands)
         return;
-    Store &s = con.store;
-    s.Current_Band = uint8_t(b);
-    const int c = s.Current_Channel;
-    ParamImage &img = s.Param_Image;
+    con.store.Current_Band = uint8_t(b);
     const DragPushButton *m = marks_[size_t(b)];
 
     // Only an axis the marker moved along since the press changes its value,
@@ -185,24 +173,14 @@ void GraphView::Mark_Point_Update_Change(int Band)
     const double fromRow = (kZeroDbRow - (m->y() + kBandMarkerAbove)) * 2.5 + kEqGainFlat;
     const int gain = sameRow ? drag_.gain : int(std::trunc(std::clamp(fromRow, 0.0, double(kEqGainMax))));
 
-    img.EQ_Freq(c, b) = uint16_t(freq);
-    form.tables.Edit_EQ_Freq_Table[size_t(b)]->setText(freqText(freq));
-    img.EQ_Gain(c, b) = uint16_t(gain);
-    QSlider *slider = form.tables.Slider_EQ_Gain_Bar_Table[size_t(b)];
-    if (slider->value() != gain) {
-        // The slider handler shows the gain, commits, places the marker's
-        // height, sends and sets the LED.
-        slider->setValue(gain);
-    } else {
-        eq_->commitBand(b);
-    }
+    // The equaliser stores, shows and sends the band (and places the marker's
+    // height when the gain moved).
+    emit bandDragged(b, freq, gain);
     placeLabel(b);
 }
 
 void GraphView::crossoverDragged(bool high)
 {
-    const int c = con.store.Current_Channel;
-    const ParamImage &img = con.store.Param_Image;
     DragPushButton *m = high ? HPF_Marker : LPF_Marker;
     const int idx = high ? kHpf : kLpf;
     // The corner lies 12 pixels left (high-pass) or right (low-pass) of the
@@ -210,14 +188,9 @@ void GraphView::crossoverDragged(bool high)
     const int corner = high ? m->x() - kCrossoverOffset : m->x() + kCrossoverOffset;
     const bool sameColumn = drag_.marker == idx && m->x() == drag_.pos.x();
     const int freq = sameColumn ? drag_.freq : ResponseMath::X_To_Freq(corner);
-    (high ? form.ui.Edit_HPF_Freq : form.ui.Edit_LPF_Freq)->setText(freqText(freq));
-    if (high)
-        storeCrossover(con, c, FilterSide::High, img.HPF_Type(c), freq, img.HPF_Slope(c), img.HPF_Off(c));
-    else
-        storeCrossover(con, c, FilterSide::Low, img.LPF_Type(c), freq, img.LPF_Slope(c), img.LPF_Off(c));
-    const auto &linkCopy = high ? hpfLinkCopy_ : lpfLinkCopy_;
-    if (linkCopy)
-        linkCopy(c);
+    // The crossover editor stores, shows and sends it (own frame, then the
+    // linked copies).
+    emit crossoverMoved(high ? FilterSide::High : FilterSide::Low, freq);
     updateGraph();
 }
 
@@ -347,6 +320,13 @@ void GraphView::recomputeGroup(int c)
         con.response.EQ_Response_Update(j);
         con.response.Curve_Points_Update(j);
     }
+}
+
+void GraphView::channelShown(int ch)
+{
+    if (Show_Group)
+        recomputeGroup(ch);
+    updateGraph();
 }
 
 void GraphView::showDisplayLook()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/console.h"
+#include "edit/crossover_rules.h"
 #include "forms/main_form.h"
 #include "graph/drag_push_button.h"
 #include "graph/graph_picture.h"
@@ -21,8 +22,6 @@
 class QPainter;
 
 namespace kx {
-
-class EqEditor;
 
 class GraphView : public QObject, public EventRoute, public CrossoverMarkSink
 {
@@ -42,11 +41,6 @@ public:
     GraphView(Console &console, MainForm &form, QObject *parent = nullptr);
     ~GraphView() override;
 
-    void setEqEditor(EqEditor *eq) { eq_ = eq; }
-    // The crossover editor's link copies (copy channel c's high-pass or
-    // low-pass filter to its linked channels and send them). Unset, a
-    // crossover drag edits the current channel only.
-    void setCrossoverLinkCopies(std::function<void(int)> hpf, std::function<void(int)> lpf);
 
     DragPushButton *bandMarker(int b) const { return marks_[size_t(b)]; }
     DragPushButton *hpfMarker() const { return HPF_Marker; }
@@ -92,10 +86,20 @@ public:
     int Channel_Position_Class(int c) const;
     // Recomputes every channel of c's class (c included).
     void recomputeGroup(int c);
+    // Channel ch was shown on the strip: its group too while the overlay is
+    // on, then a repaint.
+    void channelShown(int ch);
 
     bool routeEvent(QObject *watched, QEvent *event) override;
     void hpfMarksPlaced(const CrossoverMarks &marks) override;
     void lpfMarksPlaced(const CrossoverMarks &marks) override;
+
+signals:
+    // A band marker was dragged: band b of the current channel is to be
+    // stored at freq (Hz) and gain (stored units), and sent.
+    void bandDragged(int b, int freq, int gain);
+    // A crossover marker was dragged to the corner frequency freq (Hz).
+    void crossoverMoved(FilterSide side, int freq);
 
 private:
     enum : int { kHpf = kBands, kLpf = kBands + 1, kNone = -1 };
@@ -108,8 +112,6 @@ private:
 
     Console &con;
     MainForm &form;
-    EqEditor *eq_ = nullptr;
-    std::function<void(int)> hpfLinkCopy_, lpfLinkCopy_;
     std::array<DragPushButton *, kBands> marks_{};
     DragPushButton *HPF_Marker = nullptr;
     DragPushButton *LPF_Marker = nullptr;

@@ -81,9 +81,6 @@ void LinkController::pollTick()
         if (x.LiveRead_Start_Countdown == 0 && con.session.Link_State == 2 && con.writer.isOpen())
             startLiveRead(LiveReadFor::SceneFile);
     }
-    if (x.Freq_Step_Boost != 0)
-        --x.Freq_Step_Boost;
-
     // Only the first running chain is served in a tick.
     if (x.Sync_Countdown != 0) {
         if (--x.Sync_Countdown == 0) {
@@ -179,7 +176,6 @@ void LinkController::handleReport()
     case SourceSelect:
         s.Param_Image.Source() = data[0] > 4 ? 0 : data[0];
         s.Param_Image.Input_Status() = data[1];
-        x.Source_Refresh_Pending = 1;
         emit sourceReported();
         break;
     case MasterVolume: {

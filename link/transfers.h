@@ -39,9 +39,6 @@ struct Transfers {
     uint8_t SceneRead_Scene = 0;
     uint8_t SceneRead_Block = 0;
     uint16_t Upgrade_Countdown = 0;  // ticks before the current firmware frame goes again
-    uint8_t Freq_Step_Boost = 0;     // accelerator of the frequency step buttons
-    uint8_t English_Reapply = 0;     // apply English once more at the first tick
-    uint8_t Source_Refresh_Pending = 0; // a source report arrived; the Matrix dialog shows it
 
     // Repeats of the current request of the live and stored-scene reads; a
     // chain gives up after kReadRepeatLimit repeats of one request.

@@ -2,7 +2,10 @@
 // input polarity, the one-second source refresh and the field stepping.
 #include "matrix/matrix.h"
 
-#include "app/debug_trace.h"
+#include "forms/field_steps.h"
+#include "forms/slider_drive.h"
+
+#include "model/debug_trace.h"
 #include "forms/form_styles.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
@@ -87,7 +90,7 @@ void Matrix::showOnOpening()
 
     Channel_Name_Check();
     Channel_Display();
-    con.xfer.Source_Refresh_Pending = 0;
+    con.views.Source_Refresh_Pending = 0;
     if (sourceTimer)
         killTimer(sourceTimer);
     sourceTimer = startTimer(kOneSecond, Qt::CoarseTimer);
@@ -172,9 +175,9 @@ void Matrix::timerEvent(QTimerEvent *event)
         QDialog::timerEvent(event);
         return;
     }
-    if (con.xfer.Source_Refresh_Pending) {
+    if (con.views.Source_Refresh_Pending) {
         Display_Source();
-        con.xfer.Source_Refresh_Pending = 0;
+        con.views.Source_Refresh_Pending = 0;
     }
 }
 
@@ -291,15 +294,10 @@ void Matrix::showGains(bool send)
     for (int s = 0; s < kMatrixSources; ++s) {
         const int stored = con.store.Param_Image.Input_Gain(s);
         ui.Edit_InputGain[size_t(s)]->setText(volumeText(stored));
-        QSlider *slider = ui.Slider_InputGain[size_t(s)];
-        if (send) {
-            // Moving the slider stores, shows and sends (a stored gain
-            // above +3 dB is pulled back to 630 on the way).
-            slider->setValue(stored);
-        } else {
-            const QSignalBlocker quiet(slider);
-            slider->setValue(stored);
-        }
+        // A moved slider stores, shows and sends when asked to (a stored
+        // gain above +3 dB is pulled back to 630 on the way).
+        if (form::showOnSlider(ui.Slider_InputGain[size_t(s)], stored) && send)
+            InputGain_Slider_Process(s, ui.Slider_InputGain[size_t(s)]->value());
     }
 }
 
@@ -331,10 +329,9 @@ void Matrix::InputGain_Enter_Process(int source)
 
 void Matrix::driveSlider(QSlider *slider, int value, const std::function<void(int)> &handler)
 {
-    if (slider->value() != value)
-        slider->setValue(value); // its handler stores, shows and sends
-    else
-        handler(value); // the slider already stands there: it would stay silent
+    // The handler stores, shows and sends, at the value the slider shows.
+    if (!form::driveSlider(slider, value, handler))
+        handler(value);
 }
 
 bool Matrix::eventFilter(QObject *watched, QEvent *event)
@@ -342,21 +339,12 @@ bool Matrix::eventFilter(QObject *watched, QEvent *event)
     auto *field = qobject_cast<QLineEdit *>(watched);
     if (!field)
         return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::Wheel: {
-        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        if (dy != 0)
-            stepField(field, dy > 0 ? +1 : -1);
+    if (const form::StepAsk ask = form::stepAsked(event); ask.stepEvent) {
+        if (ask.dir != 0)
+            stepField(field, ask.dir);
         return true;
     }
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            stepField(field, key == Qt::Key_Up ? +1 : -1);
-            return true;
-        }
-        break;
-    }
+    switch (event->type()) {
     case QEvent::MouseButtonRelease:
     case QEvent::FocusIn: {
         const int cell = int(std::find(ui.Edit_Mix.begin(), ui.Edit_Mix.end(), field) - ui.Edit_Mix.begin());

@@ -2,7 +2,9 @@
 // and the HI page's mix volume and mix step.
 #include "matrix/matrix.h"
 
-#include "app/debug_trace.h"
+#include "forms/slider_drive.h"
+
+#include "model/debug_trace.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
 
@@ -45,12 +47,12 @@ void Matrix::showPage(bool send)
             const int v = point;
             QSlider *slider = ui.Slider_Mix[size_t(cell)];
             if (slider->value() != v) {
+                const bool moved = form::showOnSlider(slider, v);
                 if (send) {
-                    slider->setValue(v); // stores, shows and sends the point
+                    if (moved) // stores, shows and sends the point
+                        MatrixSlider_Process(cell, slider->value());
                     continue;
                 }
-                const QSignalBlocker quiet(slider);
-                slider->setValue(v);
             }
             // The text is rewritten also where the slider stood still.
             showMatrixText(r, c, v);
@@ -136,7 +138,8 @@ void Matrix::MatrixEn_Click_Process(int cell)
         const int k = i * kMatrixOutputs + column;
         if (ui.checkBox[size_t(k)]->isChecked()) {
             img.Mix_Matrix(page, i, column) = uint8_t(share);
-            ui.Slider_Mix[size_t(k)]->setValue(share); // may store and send this point already
+            // A moved slider stores and sends this point already.
+            form::driveSlider(ui.Slider_Mix[size_t(k)], share, [this, k](int v) { MatrixSlider_Process(k, v); });
             showMatrixText(i, column, share);
         } else {
             img.Mix_Matrix(page, i, column) = kPointOff;
@@ -163,18 +166,15 @@ void Matrix::showMixVolumeAndStep(bool send)
 {
     ParamImage &img = con.store.Param_Image;
     const int volume = img.Mix_Volume(), step = img.Mix_Step();
+    const bool volumeMoved = form::showOnSlider(ui.Slider_MixVol, volume);
+    const bool stepMoved = form::showOnSlider(ui.Slider_MixStep, step);
     if (send) {
-        ui.Slider_MixVol->setValue(volume);
-        ui.Slider_MixStep->setValue(step);
+        // A moved slider stores, shows and sends its value.
+        if (volumeMoved)
+            on_Slider_MixVol_valueChanged(ui.Slider_MixVol->value());
+        if (stepMoved)
+            on_Slider_MixStep_valueChanged(ui.Slider_MixStep->value());
         return;
-    }
-    {
-        const QSignalBlocker quiet(ui.Slider_MixVol);
-        ui.Slider_MixVol->setValue(volume);
-    }
-    {
-        const QSignalBlocker quiet(ui.Slider_MixStep);
-        ui.Slider_MixStep->setValue(step);
     }
     showMixVolumeText();
     showMixStepText();

@@ -3,8 +3,7 @@
 #include "matrix/matrix.h"
 
 #include "forms/form_styles.h"
-#include "matrix/role_presets.h"
-#include "strip/crossover_path.h"
+#include "edit/role_presets.h"
 
 #include <QAction>
 #include <QMenu>
@@ -126,12 +125,6 @@ void Matrix::Role_Choose_Process(int ch, int role)
     Channel_Name_Check();
 
     // The role's crossover preset: stored, redrawn and sent high-pass first.
-    const RolePreset preset = rolePreset(role, ch);
-    if (preset.hpf.set)
-        storeCrossover(con, ch, FilterSide::High, img.HPF_Type(ch), preset.hpf.freq,
-                       preset.hpf.slope < 0 ? img.HPF_Slope(ch) : preset.hpf.slope, preset.hpf.off);
-    if (preset.lpf.set)
-        storeCrossover(con, ch, FilterSide::Low, img.LPF_Type(ch), preset.lpf.freq,
-                       preset.lpf.slope < 0 ? img.LPF_Slope(ch) : preset.lpf.slope, preset.lpf.off);
+    storeRolePreset(con, con.response, ch, role);
     emit Matrix_ChangeEvent(uint8_t(ch));
 }

@@ -57,5 +57,5 @@ void SourceButtons::selectSource(int source)
     con.store.Param_Image.Source() = uint8_t(source);
     Display_Source();
     con.send([](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
-    con.xfer.Source_Refresh_Pending = 1;
+    con.views.Source_Refresh_Pending = 1;
 }

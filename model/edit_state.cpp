@@ -1,6 +1,9 @@
 #include "model/edit_state.h"
 
+#include "model/field_table.h"
+
 #include <cstring>
+#include <iterator>
 
 namespace kx {
 
@@ -80,31 +83,47 @@ void writeEditByte(Store &s, int offset, uint8_t value)
 }
 
 namespace {
-// The channel of one byte of the editable state, -1 for none.
+// The field element at one byte of the editable state; invalid for a
+// reserved byte.
+fields::FieldRef editRefOf(int offset)
+{
+    if (offset < kImageSize) {
+        const fields::ByteOwner owner = fields::ownerOf(offset);
+        return owner.kind == fields::ByteOwner::Element ? owner.ref : fields::FieldRef{};
+    }
+    using F = fields::FieldId;
+    struct Side {
+        int start;
+        F id;
+    };
+    // In offset order: the last one starting at or before the byte holds it.
+    static const Side kSide[] = {
+        {side::EQ_Saved_Gain, F::EQ_Saved_Gain}, {side::Link_Table, F::Link_Table},
+        {side::Link_Mode, F::Link_Mode},         {side::Link_Base, F::Link_Base},
+        {side::Link_Applied, F::Link_Applied},   {side::Sync_Groups, F::Sync_Groups},
+        {side::Solo_State, F::Solo_State},       {side::Master_Mute_On, F::Master_Mute_On},
+    };
+    const int k = offset - kImageSize;
+    for (int i = int(std::size(kSide)) - 1; i >= 0; --i)
+        if (k >= kSide[i].start)
+            return fields::elementAt(kSide[i].id, (k - kSide[i].start) / fields::field(kSide[i].id).width);
+    return {};
+}
+
+// The channel of one byte of the editable state: the first index of a
+// field counted by output channel (and by no second channel); -1 for none.
 int channelOf(int offset)
 {
-    struct Range {
-        int start, count, width; // count elements per channel of `width` bytes
-    };
-    // Per-channel fields: element k of channel c at start + (c * count + k) * width.
-    static const Range kRanges[] = {
-        {off::Output_Role, 1, 1},   {off::CH_Volume, 1, 2},      {off::CH_Mute, 1, 1},       {off::CH_Delay, 1, 2},
-        {off::CH_Phase, 1, 1},      {off::EQ_Enable, 1, 1},      {off::EQ_Freq, kBands, 2},  {off::EQ_Gain, kBands, 2},
-        {off::EQ_Q, kBands, 1},     {off::HPF_Freq, 1, 2},       {off::HPF_Slope, 1, 1},     {off::HPF_Off, 1, 1},
-        {off::HPF_Type, 1, 1},      {off::HighShift_Freq, 1, 2}, {off::HighShift_Gain, 1, 1}, {off::LPF_Freq, 1, 2},
-        {off::LPF_Slope, 1, 1},     {off::LPF_Off, 1, 1},        {off::LPF_Type, 1, 1},      {off::LowShift_Freq, 1, 2},
-        {off::LowShift_Gain, 1, 1},
-        {kImageSize + side::EQ_Saved_Gain, kBands, 2},
-        {kImageSize + side::Link_Mode, 1, 1},
-        {kImageSize + side::Sync_Groups, 4, 1},
-        {kImageSize + side::Solo_State, 1, 1},
-    };
-    for (const Range &r : kRanges) {
-        const int span = kChannels * r.count * r.width;
-        if (offset >= r.start && offset < r.start + span)
-            return (offset - r.start) / (r.count * r.width);
-    }
-    return -1;
+    const fields::FieldRef r = editRefOf(offset);
+    if (!fields::valid(r))
+        return -1;
+    const fields::Field &f = fields::field(r.id);
+    if (f.rank < 1 || f.dims[0] != fields::Dim::Channel)
+        return -1;
+    for (int k = 1; k < f.rank; ++k)
+        if (f.dims[size_t(k)] == fields::Dim::Channel)
+            return -1;
+    return r.at[0];
 }
 } // namespace
 

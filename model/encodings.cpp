@@ -1,7 +1,7 @@
 #include "model/encodings.h"
 
-#include <QDateTime>
-#include <QDebug>
+#include "model/debug_trace.h"
+
 #include <algorithm>
 
 namespace kx {
@@ -24,14 +24,8 @@ QString delayText(int d, bool inCm)
 QString GetDelayDisplayStr(int d, int Delay_Unit_Cm)
 {
     if (Delay_Unit_Cm != 1)
-        traceValue(__FILE__, __LINE__, "GetDelayDisplayStr", d == kDelayMax ? 20.0 : delayMs(d));
+        KX_TRACE_AS("GetDelayDisplayStr", d == kDelayMax ? 20.0 : delayMs(d));
     return delayText(d, Delay_Unit_Cm == 1);
-}
-
-void traceValue(const char *file, int line, const char *function, double value)
-{
-    qDebug() << "[" << file << ":" << line << ":" << function
-             << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")) << "]" << value;
 }
 
 int volumeFromDb(double db) { return int((db + 60.0) * 10.0 + 0.5); }

@@ -50,8 +50,6 @@ QString delayText(int d, bool inCm);
 // debug trace line with the value shown.
 QString GetDelayDisplayStr(int d, int Delay_Unit_Cm);
 
-// One line on the debug stream: "[ file : line : function date-time ] value".
-void traceValue(const char *file, int line, const char *function, double value);
 
 // Entered value back to the stored one, for editors that round to nearest:
 // (dB + 60) x 10 + 0.5 truncated.

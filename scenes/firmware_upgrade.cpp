@@ -37,13 +37,12 @@ void FirmwareUpgrade::Option_Sub5_Fun()
     if (!requireLink(con) || con.refuseWhileBusy())
         return;
     aborted = quietAbort = false;
-    con.xfer.Long_Job = LongJob::Upgrade;
-    con.Editors_Held = true;
+    job_.emplace(con, LongJob::Upgrade);
     phase_ = Phase::Sending;
     Upgrade_Frame = 0;
     sends = acceptedFrames = 0;
-    form.ui.TickBar->setValue(1);
-    form.ui.TickBar->setVisible(true);
+    emit progressChanged(1);
+    emit progressShown(true);
     Upgrade_Process(0);
 }
 
@@ -84,7 +83,7 @@ void FirmwareUpgrade::Upgrade_Process(uint16_t Frame)
     if (Frame != acceptedFrames)
         return fail();
     // Before the frame goes, so the read-back's 7 is never overwritten.
-    form.ui.TickBar->setValue(std::min(int(Frame * 0.25), 100));
+    emit progressChanged(std::min(int(Frame * 0.25), 100));
     const auto *data = reinterpret_cast<const uint8_t *>(Upgrade_Image.constData()) + kFrameBytes * Frame;
     if (uint32_t(kFrameBytes) * (Frame + 1u) < Upgrade_Size) {
         // Taken before the write, so an answer is never thought too early.
@@ -99,7 +98,7 @@ void FirmwareUpgrade::Upgrade_Process(uint16_t Frame)
     con.cmd.CMD_FIRMWARE_FRAME(proto::kLastFirmwareFrame, data);
     con.xfer.Upgrade_Countdown = 0;
     phase_ = Phase::Ending;
-    form.ui.TickBar->setVisible(false);
+    emit progressShown(false);
     // The waits and the message run after the tick that took the last
     // acknowledgement has returned.
     QMetaObject::invokeMethod(this, &FirmwareUpgrade::finishAfterLastFrame, Qt::QueuedConnection);
@@ -149,9 +148,8 @@ void FirmwareUpgrade::fail()
 {
     phase_ = Phase::Idle;
     con.xfer.Upgrade_Countdown = 0;
-    con.xfer.Long_Job = LongJob::None;
-    con.Editors_Held = false;
-    form.ui.TickBar->setVisible(false);
+    job_.reset();
+    emit progressShown(false);
     emit finished(false);
     if (!quietAbort)
         QMetaObject::invokeMethod(
@@ -166,17 +164,16 @@ void FirmwareUpgrade::finishAfterLastFrame()
     con.wait_ms(1000);
     if (!alive())
         return fail();
-    con.xfer.Long_Job = LongJob::Settling;
-    con.Editors_Held = false;
+    job_->settle();
     con.notice(QStringLiteral("升级文件传输完成，请耐心等待机器自动更新固件(5秒钟)!"),
                QStringLiteral("Upgrade success,please wait system update(5s)!"));
     emit finished(true);
     con.wait_ms(5000);
     phase_ = Phase::Idle;
-    con.xfer.Long_Job = LongJob::None;
+    job_.reset();
     if (alive()) {
-        form.ui.TickBar->setValue(7);
-        form.ui.TickBar->setVisible(true);
+        emit progressChanged(7);
+        emit progressShown(true);
         link.startReadBack();
     }
 }

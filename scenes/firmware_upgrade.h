@@ -17,10 +17,12 @@
 
 #include "link/protocol.h"
 #include "scenes/firmware_file.h"
+#include "scenes/transfer_job.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <cstdint>
+#include <optional>
 
 namespace kx {
 
@@ -69,6 +71,9 @@ public:
     void abort();
 
 signals:
+    // The upgrade's progress for the window's progress bar.
+    void progressChanged(int value);
+    void progressShown(bool shown);
     // The upgrade ended: true after the success message, false on failure.
     void finished(bool ok);
 
@@ -93,6 +98,8 @@ private:
     qint64 lastWrittenNs = 0;  // and its latest
     bool aborted = false;
     bool quietAbort = false;
+    // Owns the link from the first frame until the machine has settled.
+    std::optional<JobScope> job_;
 };
 
 } // namespace kx

@@ -3,10 +3,9 @@
 
 #include "forms/main_form.h"
 #include "link/link_controller.h"
+#include "model/debug_trace.h"
 #include "scenes/transfer_job.h"
 
-#include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,8 +55,8 @@ SceneFiles::SceneFiles(Console &console, MainForm &mainForm, LinkController &lin
 
 bool SceneFiles::alive() const { return linkAlive(con, aborted); }
 
-void SceneFiles::setProgress(int value) { form.ui.TickBar->setValue(value); }
-void SceneFiles::showProgress(bool shown) { form.ui.TickBar->setVisible(shown); }
+void SceneFiles::setProgress(int value) { emit progressChanged(value); }
+void SceneFiles::showProgress(bool shown) { emit progressShown(shown); }
 
 void SceneFiles::abort()
 {
@@ -219,9 +218,7 @@ void SceneFiles::Sence_Sub5_Fun()
     showProgress(true);
     for (int s = 0; s < kScenes; ++s) {
         const ParamImage &img = con.store.Scene_Images[size_t(s)];
-        qDebug() << "[" << "scene_files.cpp" << ":" << __LINE__ << ":" << "Sence_Sub5_Fun"
-                 << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")) << "]"
-                 << img[0x6FF];
+        KX_TRACE_FROM("scene_files.cpp", "Sence_Sub5_Fun", img[0x6FF]);
         for (int b = 0; b < kBlocks; ++b) {
             if (!alive())
                 return loadFailed();

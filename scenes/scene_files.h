@@ -44,6 +44,9 @@ public:
     void abort();
 
 signals:
+    // The transfer's progress for the window's progress bar.
+    void progressChanged(int value);
+    void progressShown(bool shown);
     // A load ended: true after its success message, false when it failed.
     void loadFinished(bool ok);
     // A save ended: true when the file was written, false on failure; a

@@ -4,7 +4,6 @@
 #include "forms/main_form.h"
 #include "scenes/firmware_upgrade.h"
 #include "scenes/scene_files.h"
-#include "scenes/sence_manage.h"
 #include "scenes/transfer_job.h"
 
 #include <QMenu>
@@ -30,6 +29,10 @@ Scenes::Scenes(Console &console, MainForm &mainForm, LinkController &link, QObje
 {
     files_ = new SceneFiles(con, form, link, this);
     firmware_ = new FirmwareUpgrade(con, form, link, this);
+    connect(files_, &SceneFiles::progressChanged, this, &Scenes::progressChanged);
+    connect(files_, &SceneFiles::progressShown, this, &Scenes::progressShown);
+    connect(firmware_, &FirmwareUpgrade::progressChanged, this, &Scenes::progressChanged);
+    connect(firmware_, &FirmwareUpgrade::progressShown, this, &Scenes::progressShown);
 
     menu_ = new QMenu(&form.window);
     for (int k = 0; k < 5; ++k) {
@@ -45,9 +48,7 @@ Scenes::Scenes(Console &console, MainForm &mainForm, LinkController &link, QObje
     form.ui.BT_SENCE->setMenu(menu_);
 }
 
-Scenes::~Scenes() { delete dialog_; }
-
-SenceManage *Scenes::dialog() const { return dialog_; }
+Scenes::~Scenes() = default;
 
 void Scenes::retranslate()
 {
@@ -61,10 +62,7 @@ void Scenes::Sence_Sub1_Fun()
 {
     if (!requireLink(con) || con.refuseWhileBusy())
         return;
-    delete dialog_; // one scene manager at a time, built anew
-    dialog_ = new SenceManage(con);
-    dialog_->setAttribute(Qt::WA_DeleteOnClose);
-    dialog_->show();
+    emit sceneManagerWanted();
 }
 
 void Scenes::Sence_Sub2_Fun() { files_->Sence_Sub2_Fun(); }
@@ -88,6 +86,6 @@ bool Scenes::confirmClose()
     files_->abort();
     firmware_->abort();
     con.xfer.stopChains();
-    form.ui.TickBar->setVisible(false);
+    emit progressShown(false);
     return true;
 }

@@ -9,11 +9,9 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 class QMenu;
 class QAction;
-class SenceManage;
 
 namespace kx {
 
@@ -34,8 +32,6 @@ public:
     SceneFiles &files() { return *files_; }
     FirmwareUpgrade &firmware() { return *firmware_; }
     QMenu *menu() const { return menu_; }
-    // The open scene manager, if any.
-    SenceManage *dialog() const;
 
     // Menu texts in the current language.
     void retranslate();
@@ -51,10 +47,16 @@ public slots:
     void Sence_Sub5_Fun(); // load an .ALL file
 
 signals:
+    // Progress of the scene transfers and the firmware upgrade, for the
+    // window's progress bar (its one owner).
+    void progressChanged(int value);
+    void progressShown(bool shown);
     // The menu's "Tuning sheet…" item.
     void tuningSheetWanted();
     // The menu's "Compare scene files…" item.
     void compareFilesWanted();
+    // The menu's scene manager item, once the link and busy checks passed.
+    void sceneManagerWanted();
 
 private:
     Console &con;
@@ -65,7 +67,6 @@ private:
     QAction *items_[5];
     QAction *sheetItem_;
     QAction *compareItem_;
-    QPointer<SenceManage> dialog_;
 };
 
 } // namespace kx

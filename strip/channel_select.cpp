@@ -2,7 +2,6 @@
 
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
-#include "graph/graph_view.h"
 #include "model/captions.h"
 #include "model/encodings.h"
 #include "strip/eq_editor.h"
@@ -46,9 +45,8 @@ const std::array<QString, kChannels> &ChannelSelect::BT_CH_Style_On()
     return sheets;
 }
 
-ChannelSelect::ChannelSelect(Console &console, MainForm &mainForm, EqEditor &eqEditor, GraphView &graphView,
-                             QObject *parent)
-    : QObject(parent), con(console), form(mainForm), eq(eqEditor), graph(graphView)
+ChannelSelect::ChannelSelect(Console &console, MainForm &mainForm, EqEditor &eqEditor, QObject *parent)
+    : QObject(parent), con(console), form(mainForm), eq(eqEditor)
 {
     for (int k = 0; k < kChannels; ++k)
         connect(form.tables.BT_CH_Table[size_t(k)], &QPushButton::clicked, this, [this, k] { select(k); });
@@ -83,18 +81,7 @@ void ChannelSelect::Channel_Refresh(int ch)
     Store &s = con.store;
     s.Current_Band = 0;
     s.Current_Channel = uint8_t(ch);
-    const ParamImage &img = s.Param_Image;
-    Ui::Tarnell &ui = form.ui;
-
-    form.tables.Edit_CHVol_Table[size_t(ch)]->setText(volumeText(img.CH_Volume(ch)));
-    form.tables.Edit_CHDelay_Table[size_t(ch)]->setText(delayText(img.CH_Delay(ch), s.Delay_Unit_Cm));
-    ui.Edit_HighShift_Freq->setText(freqText(img.HighShift_Freq(ch)));
-    ui.Edit_HighShift_Gain->setText(shelfGainText(img.HighShift_Gain(ch)));
-    ui.Edit_LowShift_Freq->setText(freqText(img.LowShift_Freq(ch)));
-    ui.Edit_LowShift_Gain->setText(shelfGainText(img.LowShift_Gain(ch)));
-    ui.Edit_HPF_Freq->setText(freqText(img.HPF_Freq(ch)));
-    ui.Edit_LPF_Freq->setText(freqText(img.LPF_Freq(ch)));
-    showCrossoverCaptions();
+    emit channelFieldsWanted(ch);
 
     // Also places the crossover markers and lines.
     con.response.HPF_Response_Update(ch);
@@ -105,21 +92,7 @@ void ChannelSelect::Channel_Refresh(int ch)
 
     con.response.EQ_Response_Update(ch);
     con.response.Curve_Points_Update(ch);
-    if (graph.Show_Group)
-        graph.recomputeGroup(ch);
-    graph.updateGraph();
-}
-
-void ChannelSelect::showCrossoverCaptions()
-{
-    const int ch = con.store.Current_Channel;
-    const ParamImage &img = con.store.Param_Image;
-    const bool en = con.Language_English != 0;
-    Ui::Tarnell &ui = form.ui;
-    ui.BT_HPF_TYPE->setText(filterTypeName(img.HPF_Type(ch), en));
-    ui.BT_LPF_TYPE->setText(filterTypeName(img.LPF_Type(ch), en));
-    ui.BT_HPF_SLOPE->setText(slopeCaption(img.HPF_Off(ch), img.HPF_Slope(ch), en));
-    ui.BT_LPF_SLOPE->setText(slopeCaption(img.LPF_Off(ch), img.LPF_Slope(ch), en));
+    emit channelShown(ch);
 }
 
 void ChannelSelect::languageApplied(bool english)
@@ -127,7 +100,6 @@ void ChannelSelect::languageApplied(bool english)
     if (!english)
         select(con.store.Current_Channel);
     Update_Channel_Name();
-    showCrossoverCaptions();
 }
 
 void ChannelSelect::Update_Channel_Name()

@@ -3,8 +3,11 @@
 #include "forms/form_styles.h"
 #include "model/captions.h"
 #include "model/encodings.h"
+#include "model/typed_value.h"
 
+#include <QFont>
 #include <QMenu>
+#include <QPushButton>
 #include <algorithm>
 #include <QWidget>
 #include <cmath>
@@ -84,6 +87,13 @@ QMenu *CrossoverEditor::buildMenu(QPushButton *button)
 void CrossoverEditor::retranslate()
 {
     const bool english = con.Language_English != 0;
+    // The type captions are narrower in English.
+    for (QPushButton *b : {form.ui.BT_HPF_TYPE, form.ui.BT_LPF_TYPE}) {
+        QFont f = b->font();
+        f.setFamily(QStringLiteral("微软雅黑"));
+        f.setPointSize(english ? 9 : 10);
+        b->setFont(f);
+    }
     for (QMenu *m : {hpfTypeMenu, lpfTypeMenu}) {
         const auto actions = m->actions();
         for (int i = 0; i < actions.size(); ++i)
@@ -106,28 +116,6 @@ QLineEdit *CrossoverEditor::shelfGainField(FilterSide side) const
     return side == FilterSide::High ? form.ui.Edit_HighShift_Gain : form.ui.Edit_LowShift_Gain;
 }
 
-void CrossoverEditor::sendCrossover(int ch, FilterSide side)
-{
-    con.send([&](CommandSet &c) {
-        if (side == FilterSide::High)
-            c.CMD_HPF(ch);
-        else
-            c.CMD_LPF(ch);
-    });
-}
-
-void CrossoverEditor::sendShelf(int ch, FilterSide side)
-{
-    con.send(
-        [&](CommandSet &c) {
-            if (side == FilterSide::High)
-                c.CMD_HIGH_SHELF(ch);
-            else
-                c.CMD_LOW_SHELF(ch);
-        },
-        SendWhen::PortOpen);
-}
-
 // Menus: store and caption, copies to the partners, redraw, then the
 // channel's own command.
 void CrossoverEditor::typeChosen(FilterSide side, int type)
@@ -140,9 +128,9 @@ void CrossoverEditor::typeChosen(FilterSide side, int type)
     (side == FilterSide::High ? form.ui.BT_HPF_TYPE : form.ui.BT_LPF_TYPE)
         ->setText(filterTypeName(type, con.Language_English != 0));
     crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
-    sendCrossover(ch, side);
+    sendCrossover(con, ch, side);
 }
 
 void CrossoverEditor::slopeChosen(FilterSide side, int entry)
@@ -162,23 +150,10 @@ void CrossoverEditor::slopeChosen(FilterSide side, int entry)
     (side == FilterSide::High ? form.ui.BT_HPF_SLOPE : form.ui.BT_LPF_SLOPE)
         ->setText(slopeEntryCaption(entry, con.Language_English != 0));
     crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
-    sendCrossover(ch, side);
+    sendCrossover(con, ch, side);
 }
-
-namespace {
-// A typed frequency: decimal digits 20..20000, or nothing.
-bool parseFreq(const QString &text, int &f)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok, 10);
-    if (!ok || v < kFreqMin || v > kFreqMax)
-        return false;
-    f = v;
-    return true;
-}
-} // namespace
 
 void CrossoverEditor::crossoverFreqEntered(FilterSide side)
 {
@@ -186,16 +161,16 @@ void CrossoverEditor::crossoverFreqEntered(FilterSide side)
     ParamImage &img = con.store.Param_Image;
     QLineEdit *field = crossoverField(side);
     int f = 0;
-    if (!parseFreq(field->text(), f)) {
+    if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &f)) {
         field->setText(freqText(side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)));
         return;
     }
     // The field keeps the text as typed ("020" stays).
     (side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)) = uint16_t(f);
     crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
-    sendCrossover(ch, side);
+    sendCrossover(con, ch, side);
 }
 
 void CrossoverEditor::shelfFreqEntered(FilterSide side)
@@ -204,14 +179,14 @@ void CrossoverEditor::shelfFreqEntered(FilterSide side)
     ParamImage &img = con.store.Param_Image;
     QLineEdit *field = shelfFreqField(side);
     int f = 0;
-    if (!parseFreq(field->text(), f)) {
+    if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &f)) {
         field->setText(freqText(side == FilterSide::High ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)));
         return;
     }
     (side == FilterSide::High ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)) = uint16_t(f);
-    sendShelf(ch, side);
+    sendShelf(con, ch, side);
     shelfLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
 }
 
@@ -221,20 +196,19 @@ void CrossoverEditor::shelfGainEntered(FilterSide side)
     ParamImage &img = con.store.Param_Image;
     uint8_t &gain = side == FilterSide::High ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch);
     QLineEdit *field = shelfGainField(side);
-    bool ok = false;
-    const double db = field->text().toDouble(&ok);
-    // "nan" and "inf" parse; they are refused with every other value out of
-    // -12..12 dB. A text still carrying "dB" does not parse.
-    if (!ok || !std::isfinite(db) || db > 12.0 || db < -12.0) {
+    double db = 0;
+    // "nan", "inf" and every other value out of -12..12 dB are refused; a
+    // text still carrying "dB" does not parse.
+    if (!typed::decimal(field->text(), -12.0, 12.0, &db)) {
         field->setText(shelfGainText(gain));
         return;
     }
     // 0.1 dB steps from -12 dB, truncated toward zero: 3.05 dB stores 150.
     gain = uint8_t(std::clamp(int(db * 10.0 + kShelfGainFlat), 0, kShelfGainMax));
     field->setText(shelfGainText(gain));
-    sendShelf(ch, side);
+    sendShelf(con, ch, side);
     shelfLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
 }
 
@@ -243,22 +217,22 @@ void CrossoverEditor::crossoverFreqClicked(FilterSide side, bool up)
 {
     const int ch = con.store.Current_Channel;
     const ParamImage &img = con.store.Param_Image;
-    const bool boosted = con.xfer.Freq_Step_Boost != 0;
+    const bool boosted = con.views.Freq_Step_Boost != 0;
     const int f0 = side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch);
     crossoverFreqStepped(side, up ? freqStepUp(f0, boosted) : freqStepDown(f0, boosted));
-    con.xfer.Freq_Step_Boost = kBoostTicks;
+    con.views.Freq_Step_Boost = kBoostTicks;
 }
 
 void CrossoverEditor::shelfFreqClicked(FilterSide side, bool up)
 {
     const int ch = con.store.Current_Channel;
     const ParamImage &img = con.store.Param_Image;
-    const bool boosted = con.xfer.Freq_Step_Boost != 0;
+    const bool boosted = con.views.Freq_Step_Boost != 0;
     const bool high = side == FilterSide::High;
     const int f0 = high ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch);
     shelfStepped(side, up ? freqStepUp(f0, boosted) : freqStepDown(f0, boosted),
                  high ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch));
-    con.xfer.Freq_Step_Boost = kBoostTicks;
+    con.views.Freq_Step_Boost = kBoostTicks;
 }
 
 void CrossoverEditor::crossoverFreqStepped(FilterSide side, int f)
@@ -268,9 +242,9 @@ void CrossoverEditor::crossoverFreqStepped(FilterSide side, int f)
     f = std::clamp(f, kFreqMin, kFreqMax);
     (side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)) = uint16_t(f);
     crossoverField(side)->setText(freqText(f));
-    sendCrossover(ch, side);
+    sendCrossover(con, ch, side);
     crossoverLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
 }
 
@@ -284,10 +258,36 @@ void CrossoverEditor::shelfStepped(FilterSide side, int freq, int gain)
     (high ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)) = uint16_t(freq);
     (high ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch)) = uint8_t(gain);
     shelfFreqField(side)->setText(freqText(freq));
-    sendShelf(ch, side);
+    sendShelf(con, ch, side);
     shelfLinkCopy(con, ch, side);
-    refreshPass(con, ch, side);
+    refreshPass(con.response, ch, side);
     form.window.update();
+}
+
+void CrossoverEditor::showChannel()
+{
+    const int ch = con.store.Current_Channel;
+    const ParamImage &img = con.store.Param_Image;
+    Ui::Tarnell &ui = form.ui;
+    ui.Edit_HighShift_Freq->setText(freqText(img.HighShift_Freq(ch)));
+    ui.Edit_HighShift_Gain->setText(shelfGainText(img.HighShift_Gain(ch)));
+    ui.Edit_LowShift_Freq->setText(freqText(img.LowShift_Freq(ch)));
+    ui.Edit_LowShift_Gain->setText(shelfGainText(img.LowShift_Gain(ch)));
+    ui.Edit_HPF_Freq->setText(freqText(img.HPF_Freq(ch)));
+    ui.Edit_LPF_Freq->setText(freqText(img.LPF_Freq(ch)));
+    showCaptions();
+}
+
+void CrossoverEditor::showCaptions()
+{
+    const int ch = con.store.Current_Channel;
+    const ParamImage &img = con.store.Param_Image;
+    const bool en = con.Language_English != 0;
+    Ui::Tarnell &ui = form.ui;
+    ui.BT_HPF_TYPE->setText(filterTypeName(img.HPF_Type(ch), en));
+    ui.BT_LPF_TYPE->setText(filterTypeName(img.LPF_Type(ch), en));
+    ui.BT_HPF_SLOPE->setText(slopeCaption(img.HPF_Off(ch), img.HPF_Slope(ch), en));
+    ui.BT_LPF_SLOPE->setText(slopeCaption(img.LPF_Off(ch), img.LPF_Slope(ch), en));
 }
 
 } // namespace kx

@@ -5,7 +5,7 @@
 
 #include "app/console.h"
 #include "forms/main_form.h"
-#include "strip/crossover_path.h"
+#include "edit/crossover_rules.h"
 
 #include <QObject>
 
@@ -42,16 +42,19 @@ public:
     void crossoverFreqStepped(FilterSide side, int f);
     void shelfStepped(FilterSide side, int freq, int gain);
 
-    // Re-captions the menu entries in the interface language.
+    // Re-captions the menu entries and sets the type captions' font in the
+    // interface language.
     void retranslate();
+    // The current channel's crossover and shelf fields and the type and slope
+    // captions, from the store.
+    void showChannel();
+    void showCaptions();
 
 private:
     QMenu *buildMenu(QPushButton *button);
     QLineEdit *crossoverField(FilterSide side) const;
     QLineEdit *shelfFreqField(FilterSide side) const;
     QLineEdit *shelfGainField(FilterSide side) const;
-    void sendCrossover(int ch, FilterSide side);
-    void sendShelf(int ch, FilterSide side);
 
     Console &con;
     MainForm &form;

@@ -1,8 +1,9 @@
 #include "strip/eq_editor.h"
 
+#include "edit/link_rules.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
-#include "graph/graph_view.h"
+#include "forms/slider_drive.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
 
@@ -10,7 +11,6 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 
@@ -42,65 +42,20 @@ EqEditor::EqEditor(Console &console, MainForm &mainForm, QObject *parent)
 
 // ------------------------------------------------------------ band commit
 
-void EqEditor::EQ_Band_Link_Copy(int c, int b)
-{
-    if (c < 0 || c >= kChannels || b < 0 || b >= kBands)
-        return;
-    Store &s = con.store;
-    // Link_Mode 2 links the filters only.
-    if (s.Link_Mode[c] > 1)
-        return;
-    ParamImage &img = s.Param_Image;
-    for (int k = 0; k < kChannels; ++k) {
-        if (k == c || s.Link_Table[c][k] == 0)
-            continue;
-        img.EQ_Freq(k, b) = img.EQ_Freq(c, b);
-        img.EQ_Gain(k, b) = img.EQ_Gain(c, b);
-        img.EQ_Q(k, b) = img.EQ_Q(c, b);
-        sendBand(k, b);
-    }
-}
-
-void EqEditor::Band_Commit()
-{
-    const int c = channel();
-    EQ_Band_Link_Copy(c, con.store.Current_Band);
-    con.response.EQ_Response_Update(c);
-    con.response.Curve_Points_Update(c);
-    if (graph_)
-        graph_->updateGraph();
-}
-
 void EqEditor::commitBand(int b)
 {
     const int c = channel();
-    con.store.Current_Band = uint8_t(b);
-    EQ_Band_Link_Copy(c, b);
     // The band's own frame follows its linked copies at once; the display
     // work comes after, so the machine hears of the edit first.
-    sendBand(c, b);
+    commitBandFrames(con, c, b);
     con.response.EQ_Response_Update(c);
     con.response.Curve_Points_Update(c);
-    if (graph_)
-        graph_->updateGraph();
+    emit graphChanged();
 }
 
-void EqEditor::sendBand(int c, int b)
-{
-    con.send([&](CommandSet &cmd) { cmd.CMD_EQ_BAND(c, b); });
-}
+void EqEditor::markerFreq(int b) { emit markerFreqWanted(b); }
 
-void EqEditor::markerFreq(int b)
-{
-    if (graph_)
-        graph_->Mark_Point_Set_Freq(b);
-}
-
-void EqEditor::markerGain(int b)
-{
-    if (graph_)
-        graph_->Mark_Point_Set_Gain(b);
-}
+void EqEditor::markerGain(int b) { emit markerGainWanted(b); }
 
 void EqEditor::showLed(int b)
 {
@@ -110,11 +65,20 @@ void EqEditor::showLed(int b)
         led->setIcon(ledIcon(lit));
 }
 
-// Gain through the slider, as every gain edit goes: a changed value runs the
-// slider handler (text, commit, marker, command, LED) before the caller goes on.
-void EqEditor::setBandGain(int b, int raw)
+void EqEditor::storeGain(int b, int raw)
 {
-    form.tables.Slider_EQ_Gain_Bar_Table[size_t(b)]->setValue(raw);
+    con.store.Current_Band = uint8_t(b);
+    raw = std::clamp(raw, 0, kEqGainMax);
+    con.store.Param_Image.EQ_Gain(channel(), b) = uint16_t(raw);
+    form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(raw));
+    commitBand(b);
+    markerGain(b);
+    showLed(b);
+}
+
+bool EqEditor::moveGain(int b, int raw)
+{
+    return form::driveSlider(slider(b), raw, [&](int shown) { storeGain(b, shown); });
 }
 
 // ------------------------------------------------------------ band families
@@ -137,7 +101,7 @@ void EqEditor::commitBandValue(int b, BandField field, int raw)
         break;
     case BandField::Gain:
         img.EQ_Gain(c, b) = uint16_t(std::clamp(raw, 0, kEqGainMax));
-        setBandGain(b, img.EQ_Gain(c, b));
+        moveGain(b, img.EQ_Gain(c, b));
         form.tables.Edit_EQ_Gain_Table[i]->setText(eqGainText(img.EQ_Gain(c, b)));
         commitBand(b);
         markerGain(b);
@@ -181,22 +145,7 @@ void EqEditor::qEntered(int b)
     commitBand(b);
 }
 
-void EqEditor::gainSliderChanged(int b, int value)
-{
-    con.store.Current_Band = uint8_t(b);
-    const int c = channel();
-    const int raw = std::clamp(value, 0, kEqGainMax);
-    con.store.Param_Image.EQ_Gain(c, b) = uint16_t(raw);
-    form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(raw));
-    // A channel refresh moving the sliders rewrites its own band only: no
-    // link copy and no recompute per band (the refresh recomputes once).
-    if (refreshing_)
-        sendBand(c, b);
-    else
-        commitBand(b);
-    markerGain(b);
-    showLed(b);
-}
+void EqEditor::gainSliderChanged(int b, int value) { storeGain(b, value); }
 
 void EqEditor::gainEntered(int b)
 {
@@ -210,7 +159,9 @@ void EqEditor::gainEntered(int b)
     }
     const int raw = std::clamp(typed::tenths(db, kEqGainFlat), 0, kEqGainMax);
     con.store.Param_Image.EQ_Gain(c, b) = uint16_t(raw);
-    setBandGain(b, raw);
+    // A gain the slider did not show yet is committed twice: as the slider's
+    // gain edit and as the typed one.
+    moveGain(b, raw);
     commitBand(b);
     markerGain(b);
     showLed(b);
@@ -233,10 +184,25 @@ void EqEditor::ledDoubleClicked(int b)
         s.EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);
         img.EQ_Gain(c, b) = kEqGainFlat;
     }
-    setBandGain(b, img.EQ_Gain(c, b));
+    moveGain(b, img.EQ_Gain(c, b));
     form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(img.EQ_Gain(c, b)));
     commitBand(b);
     markerGain(b);
+}
+
+void EqEditor::bandDragged(int b, int freq, int gain)
+{
+    if (b < 0 || b >= kBands)
+        return;
+    Store &s = con.store;
+    s.Current_Band = uint8_t(b);
+    const int c = channel();
+    s.Param_Image.EQ_Freq(c, b) = uint16_t(std::clamp(freq, kFreqMin, kFreqMax));
+    form.tables.Edit_EQ_Freq_Table[size_t(b)]->setText(freqText(s.Param_Image.EQ_Freq(c, b)));
+    s.Param_Image.EQ_Gain(c, b) = uint16_t(std::clamp(gain, 0, kEqGainMax));
+    // A gain the slider shows already commits the frequency alone.
+    if (!moveGain(b, s.Param_Image.EQ_Gain(c, b)))
+        commitBand(b);
 }
 
 void EqEditor::on_Edit_Q_SetText_returnPressed()
@@ -264,7 +230,7 @@ void EqEditor::on_BT_EQ_RESET_clicked()
         return;
     // A band already at 0 dB does not move its slider and sends nothing.
     for (int b = 0; b < kBands; ++b) {
-        setBandGain(b, kEqGainFlat);
+        moveGain(b, kEqGainFlat);
         markerGain(b);
     }
 }
@@ -299,6 +265,15 @@ void EqEditor::showBypass()
         form::picture("EqBypassEnter", en), form::picture("EqBypassOn", en)));
 }
 
+void EqEditor::showModeIcons()
+{
+    const bool en = con.Language_English != 0;
+    const bool peq = con.store.PEQ_Mode != 0;
+    const QString prefix = QLatin1String(form::kImagePrefix);
+    form.ui.BT_PEQ->setIcon(QIcon(prefix + form::picture(peq ? "PeqOn" : "PeqNor", en)));
+    form.ui.BT_GEQ->setIcon(QIcon(prefix + form::picture(peq ? "EqGrapNor" : "EqGrapOn", en)));
+}
+
 void EqEditor::on_BT_EQ_BYPASS_clicked()
 {
     const int c = channel();
@@ -325,9 +300,14 @@ void EqEditor::refreshBand(int b)
     show(t.Edit_EQ_Gain_Table[i], eqGainText(img.EQ_Gain(c, b)));
     show(t.Edit_EQ_Freq_Table[i], freqText(img.EQ_Freq(c, b)));
     show(t.Edit_EQ_Q_Table[i], qText(img.EQ_Q(c, b)));
-    refreshing_ = true;
-    setBandGain(b, img.EQ_Gain(c, b));
-    refreshing_ = false;
+    if (form::showOnSlider(slider(b), img.EQ_Gain(c, b))) {
+        const int shown = slider(b)->value();
+        s.Param_Image.EQ_Gain(c, b) = uint16_t(shown);
+        show(t.Edit_EQ_Gain_Table[i], eqGainText(shown));
+        // The selection re-sends the shown channel's band whose slider moved;
+        // no link copy and no recompute per band (the refresh recomputes once).
+        sendBand(con, c, b);
+    }
     markerFreq(b);
     markerGain(b);
     showLed(b);

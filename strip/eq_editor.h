@@ -4,9 +4,12 @@
 // reset, the PEQ/GEQ display modes and the EQ bypass.
 //
 // Every band edit ends in the band commit: copy the band to linked channels
-// (their frames leave first), recompute the channel's response, repaint the
-// graph; then the edited band's own CMD_EQ_BAND. Commands leave only while
-// the link is synchronised (ConsoleCore::edit/send).
+// (their frames leave first), then the edited band's own CMD_EQ_BAND
+// (commitBandFrames, edit/link_rules.h); then the channel's response is
+// recomputed and the graph repainted. Commands leave only while the link is
+// synchronised (ConsoleCore::send). The gesture handlers store and send; the
+// widgets are rewritten from the store with their signals blocked, so moving
+// a slider from code never stores or sends. The graph follows by signals.
 #pragma once
 
 #include "app/console.h"
@@ -15,9 +18,9 @@
 #include <QIcon>
 #include <QObject>
 
-namespace kx {
+class QSlider;
 
-class GraphView;
+namespace kx {
 
 class EqEditor : public QObject, public EventRoute
 {
@@ -28,13 +31,10 @@ public:
 
     EqEditor(Console &console, MainForm &form, QObject *parent = nullptr);
 
-    // The graph whose band markers follow the bands; set once by the window.
-    void setGraph(GraphView *graph) { graph_ = graph; }
-
     // --- Handlers of the band columns (b = band 0..30 of Current_Channel) ---
     void freqEntered(int b);                  // Return in Edit_EQ_Freq_(b+1)
     void qEntered(int b);                     // Return in Edit_EQ_Q_(b+1)
-    void gainSliderChanged(int b, int value); // Slider_EQ_Gain_Bar_(b+1) changed value
+    void gainSliderChanged(int b, int value); // Slider_EQ_Gain_Bar_(b+1) moved by the user
     void gainEntered(int b);                  // Return in Edit_EQ_Gain_(b+1)
     void ledDoubleClicked(int b);             // BT_LED_(b+1): band off / back on
     void on_Edit_Q_SetText_returnPressed();   // one Q for all bands
@@ -42,13 +42,11 @@ public:
     void on_BT_GEQ_clicked();
     void on_BT_EQ_BYPASS_clicked();
     void on_BT_EQ_RESET_clicked();
+    // A band marker dragged on the graph to freq (Hz) and gain (stored
+    // units): stored, shown and sent as a gain edit of the band.
+    void bandDragged(int b, int freq, int gain);
 
     // --- Offered to the other editors ---
-    // Copies band b of channel c to every channel linked to c whose link
-    // covers the equaliser (Link_Mode 0 or 1), sending each copy.
-    void EQ_Band_Link_Copy(int c, int b);
-    // Link copy of (Current_Channel, Current_Band), recompute, repaint.
-    void Band_Commit();
     // The band commit of band b with the band's own CMD_EQ_BAND, the tail of
     // every band edit: link copies (their frames first), the band's frame,
     // then recompute and repaint.
@@ -59,32 +57,44 @@ public:
     // and marker as the field requires, runs the band commit and sends
     // CMD_EQ_BAND for the band. The wheel and arrow-key stepping use this.
     void commitBandValue(int b, BandField field, int raw);
-    // CMD_EQ_BAND (c, b) of the stored band, when the link allows it.
-    void sendBand(int c, int b);
 
     // --- Display ---
     // Rewrites band b's three fields, slider, LED and marker from the store
-    // (the channel refresh, one band at a time). A moved slider stores and
-    // sends the shown channel's band and does nothing else.
+    // (the channel refresh, one band at a time). When the slider had to move,
+    // the shown channel's band is sent again (the selection re-sends what it
+    // moved; a gain beyond the slider's range is stored as the slider shows it).
     void refreshBand(int b);
     // LED icon of band b by its stored gain.
     void showLed(int b);
     // BT_EQ_BYPASS look of the current channel's EQ_Enable, in the interface language.
     void showBypass();
+    // The PEQ/GEQ icons after a language switch: the shown mode lit, the
+    // other one plain, in the interface language.
+    void showModeIcons();
 
     bool routeEvent(QObject *watched, QEvent *event) override;
 
+signals:
+    // The current channel's curve changed: repaint the graph.
+    void graphChanged();
+    // Band b's marker is to be placed at its stored frequency / gain.
+    void markerFreqWanted(int b);
+    void markerGainWanted(int b);
+
 private:
     int channel() const { return con.store.Current_Channel; }
-    void setBandGain(int b, int raw);
+    // The gain edit of band b: store, show, commit, marker, LED.
+    void storeGain(int b, int raw);
+    // What moving band b's slider to raw does: nothing when the slider shows
+    // it already, else the gain edit at the slider's value. True when it moved.
+    bool moveGain(int b, int raw);
+    QSlider *slider(int b) const { return form.tables.Slider_EQ_Gain_Bar_Table[size_t(b)]; }
     void markerFreq(int b);
     void markerGain(int b);
     void applyEqMode(bool peq);
 
     Console &con;
     MainForm &form;
-    GraphView *graph_ = nullptr;
-    bool refreshing_ = false; // a channel refresh is moving the sliders
     // LED icons, made once: a refresh sets 31 of them.
     QIcon ledNor_, ledOn_;
     const QIcon &ledIcon(bool lit) const { return lit ? ledOn_ : ledNor_; }

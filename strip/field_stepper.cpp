@@ -1,8 +1,9 @@
 #include "strip/field_stepper.h"
 
+#include "forms/field_steps.h"
 #include "model/encodings.h"
 #include "strip/crossover_editor.h"
-#include "strip/crossover_path.h"
+#include "edit/crossover_rules.h"
 #include "strip/eq_editor.h"
 #include "strip/level_editor.h"
 
@@ -70,27 +71,21 @@ bool FieldStepper::routeEvent(QObject *watched, QEvent *event)
         return false;
     const Field f = *it;
     auto *w = static_cast<QWidget *>(watched);
-    switch (event->type()) {
-    case QEvent::Wheel: {
-        // A disabled field (GEQ mode's frequencies and Q) takes no steps.
+    if (const form::StepAsk ask = form::stepAsked(event); ask.stepEvent) {
+        // A disabled field (GEQ mode's frequencies and Q) takes no steps; the
+        // menu buttons only move the focus.
         if (f.kind == Kind::FocusOnly || !w->isEnabled())
             return false;
-        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        if (delta != 0)
-            step(f, delta > 0 ? 1 : -1, false);
+        if (ask.dir != 0)
+            step(f, ask.dir, ask.held);
         return true;
     }
+    switch (event->type()) {
     case QEvent::KeyPress: {
         if (!w->isEnabled())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            if (f.kind == Kind::FocusOnly)
-                return false;
-            step(f, key->key() == Qt::Key_Up ? 1 : -1, key->isAutoRepeat());
-            return true;
         case Qt::Key_Left:
         case Qt::Key_Right:
             if (!f.row)
@@ -159,17 +154,21 @@ void FieldStepper::step(const Field &f, int dir, bool held)
     }
 }
 
-// Volumes step their slider; its handler stores, shows and sends.
+// Volumes step from what their slider shows; the level editor stores,
+// shows and sends.
 void FieldStepper::stepVolume(const Field &f, int dir, bool held)
 {
-    QSlider *slider = f.kind == Kind::Total ? form.ui.Slider_Total_Bar
-                                            : form.tables.Slider_CHVol_Bar_Table[size_t(f.index)];
+    const bool total = f.kind == Kind::Total;
+    const QSlider *slider = total ? form.ui.Slider_Total_Bar : form.tables.Slider_CHVol_Bar_Table[size_t(f.index)];
     for (int n = 0; n < (held ? kHeldSteps : 1); ++n) {
         const int v = slider->value();
         const int next = std::clamp(v + dir, 0, kVolumeMax);
         if (next == v)
             return;
-        slider->setValue(next);
+        if (total)
+            levels.masterTo(next);
+        else
+            levels.volumeTo(f.index, next);
     }
 }
 

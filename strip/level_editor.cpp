@@ -2,7 +2,10 @@
 
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
+#include "forms/slider_drive.h"
+#include "model/debug_trace.h"
 #include "model/encodings.h"
+#include "model/typed_value.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -24,34 +27,7 @@ QString borderImage(const char *file)
     return QStringLiteral("border-image: url(%1%2);").arg(QLatin1String(form::kImagePrefix), QLatin1String(file));
 }
 
-// A typed number that parses, is finite and lies in lo..hi.
-bool parseIn(const QString &text, double lo, double hi, double &x)
-{
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < lo || v > hi)
-        return false;
-    x = v;
-    return true;
-}
 } // namespace
-
-QVector<int> groupMembers(const Store &s, int c)
-{
-    QVector<int> members;
-    if (c < 0 || c >= kChannels)
-        return members;
-    for (int j = 0; j < kChannels; ++j) {
-        if (j == c)
-            continue;
-        for (int k = 0; k < 4; ++k)
-            if (s.Sync_Groups[c][k] && s.Sync_Groups[j][k]) {
-                members.append(j);
-                break;
-            }
-    }
-    return members;
-}
 
 LevelEditor::LevelEditor(Console &console, MainForm &mainForm, QObject *parent)
     : QObject(parent), con(console), form(mainForm)
@@ -87,16 +63,6 @@ LevelEditor::LevelEditor(Console &console, MainForm &mainForm, QObject *parent)
     showMasterMute(false);
 }
 
-template <class Get> bool LevelEditor::groupCanMove(int c, int diff, Get get, int max) const
-{
-    for (int j : groupMembers(con.store, c)) {
-        const int v = get(j) + diff;
-        if (v < 0 || v > max)
-            return false;
-    }
-    return true;
-}
-
 // ------------------------------------------------------------------ volume
 
 void LevelEditor::volumeSliderMoved(int c, int v)
@@ -104,27 +70,30 @@ void LevelEditor::volumeSliderMoved(int c, int v)
     ParamImage &img = con.store.Param_Image;
     const int diff = v - img.CH_Volume(c);
     const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
-    if (!groupCanMove(c, diff, volume, kVolumeMax)) {
-        // Snaps back; the handler runs again with no change.
-        form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
+    if (!groupCanMove(con.store, c, diff, volume, kVolumeMax)) {
+        // Snaps back, and the edit runs again with no change.
+        volumeTo(c, img.CH_Volume(c));
         return;
     }
     img.CH_Volume(c) = uint16_t(std::clamp(v, 0, kVolumeMax));
     form.tables.Edit_CHVol_Table[size_t(c)]->setText(volumeText(img.CH_Volume(c)));
     if (diff != 0) {
         for (int j : groupMembers(con.store, c)) {
-            // Stored before the slider moves, so j's own handler sees no
-            // change and neither moves the group again nor pushes it to a limit.
+            // Stored first, so j's own edit sees no change and neither moves
+            // the group again nor pushes it to a limit: it shows and sends j.
             const int nv = std::clamp(volume(j) + diff, 0, kVolumeMax);
             img.CH_Volume(j) = uint16_t(nv);
-            QSlider *slider = form.tables.Slider_CHVol_Bar_Table[size_t(j)];
-            if (slider->value() != nv)
-                slider->setValue(nv); // shows j's value and sends j's command
-            else
-                volumeSliderMoved(j, nv);
+            form::showOnSlider(form.tables.Slider_CHVol_Bar_Table[size_t(j)], nv);
+            volumeSliderMoved(j, nv);
         }
     }
     con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_VOLUME(c); });
+}
+
+bool LevelEditor::volumeTo(int c, int v)
+{
+    return form::driveSlider(form.tables.Slider_CHVol_Bar_Table[size_t(c)], v,
+                             [&](int shown) { volumeSliderMoved(c, shown); });
 }
 
 void LevelEditor::volumeEntered(int c)
@@ -132,13 +101,12 @@ void LevelEditor::volumeEntered(int c)
     ParamImage &img = con.store.Param_Image;
     QLineEdit *field = form.tables.Edit_CHVol_Table[size_t(c)];
     double db = 0;
-    if (parseIn(field->text(), -60.0, 0.0, db)) {
+    if (typed::decimal(field->text(), -60.0, 0.0, &db)) {
         const double e = (db + 60.0) * 10.0;
         const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
-        if (groupCanMove(c, int(e) - volume(c), volume, kVolumeMax)) {
-            // The slider's handler stores, shows and sends; a slider already
-            // there leaves the typed text.
-            form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(volumeFromDb(db));
+        if (groupCanMove(con.store, c, int(e) - volume(c), volume, kVolumeMax)) {
+            // A slider already there leaves the typed text and sends nothing.
+            volumeTo(c, volumeFromDb(db));
             return;
         }
     }
@@ -149,51 +117,29 @@ void LevelEditor::volumeEntered(int c)
 
 bool LevelEditor::applyDelay(int c, int t)
 {
-    ParamImage &img = con.store.Param_Image;
-    t = std::clamp(t, 0, kDelayMax);
-    const int diff = t - img.CH_Delay(c);
-    const auto delay = [&](int j) { return int(img.CH_Delay(j)); };
-    if (!groupCanMove(c, diff, delay, kDelayMax))
+    if (!moveDelay(con, c, t))
         return false;
-    img.CH_Delay(c) = uint16_t(t);
-    for (int j : groupMembers(con.store, c)) {
-        img.CH_Delay(j) = uint16_t(std::clamp(delay(j) + diff, 0, kDelayMax));
-        form.tables.Edit_CHDelay_Table[size_t(j)]->setText(GetDelayDisplayStr(delay(j), con.store.Delay_Unit_Cm));
-        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(j); });
-    }
-    form.tables.Edit_CHDelay_Table[size_t(c)]->setText(GetDelayDisplayStr(t, con.store.Delay_Unit_Cm));
-    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(c); });
+    QVector<int> moved = groupMembers(con.store, c);
+    moved.append(c);
+    for (int j : moved)
+        form.tables.Edit_CHDelay_Table[size_t(j)]->setText(
+            GetDelayDisplayStr(con.store.Param_Image.CH_Delay(j), con.store.Delay_Unit_Cm));
     emit delaysChanged();
     return true;
 }
 
 void LevelEditor::delayEntered(int c)
 {
-    ParamImage &img = con.store.Param_Image;
     QLineEdit *field = form.tables.Edit_CHDelay_Table[size_t(c)];
-    QString text = field->text();
     // A typed unit is dropped; the number is read in the current unit.
-    if (text.contains(QLatin1String("cm")) || text.contains(QLatin1String("ms")))
-        text.chop(2);
-    bool ok = false;
-    double x = text.toDouble(&ok);
-    if (ok && con.store.Delay_Unit_Cm != 1)
-        x = delayStepsFromMs(x);
-    const auto refuse = [&] { field->setText(GetDelayDisplayStr(img.CH_Delay(c), con.store.Delay_Unit_Cm)); };
-    if (!ok || !std::isfinite(x) || x < 0.0 || x > kDelayMax) {
-        refuse();
+    int t = 0;
+    if (!typedDelay(field->text(), con.store.Delay_Unit_Cm == 1, &t) || !applyDelay(c, t)) {
+        field->setText(GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
         return;
     }
-    const int t = std::min(int(x + 0.5), kDelayMax);
     const QByteArray handler = QByteArrayLiteral("on_Edit_CHDelay_") + QByteArray::number(c + 1) +
                                QByteArrayLiteral("_returnPressed");
-    const auto delay = [&](int j) { return int(img.CH_Delay(j)); };
-    if (!groupCanMove(c, t - delay(c), delay, kDelayMax)) {
-        refuse();
-        return;
-    }
-    traceValue(__FILE__, __LINE__, handler.constData(), x + 0.5);
-    applyDelay(c, t);
+    KX_TRACE_AS(handler.constData(), t);
 }
 
 void LevelEditor::ms_Fun()
@@ -210,6 +156,23 @@ void LevelEditor::cm_Fun()
     form.ui.BT_Unit->setText(QStringLiteral("cm"));
     Delay_Fields_Refresh();
     emit delaysChanged();
+}
+
+void LevelEditor::followDelays()
+{
+    const bool inCm = con.store.Delay_Unit_Cm != 0;
+    form.ui.BT_Unit->setText(inCm ? QStringLiteral("cm") : QStringLiteral("ms"));
+    for (int c = 0; c < kChannels; ++c)
+        form.tables.Edit_CHDelay_Table[size_t(c)]->setText(delayText(con.store.Param_Image.CH_Delay(c), inCm));
+}
+
+void LevelEditor::showChannel(int ch)
+{
+    if (ch < 0 || ch >= kChannels)
+        return;
+    const ParamImage &img = con.store.Param_Image;
+    form.tables.Edit_CHVol_Table[size_t(ch)]->setText(volumeText(img.CH_Volume(ch)));
+    form.tables.Edit_CHDelay_Table[size_t(ch)]->setText(delayText(img.CH_Delay(ch), con.store.Delay_Unit_Cm));
 }
 
 void LevelEditor::Delay_Fields_Refresh()
@@ -312,11 +275,18 @@ void LevelEditor::on_Slider_Total_Bar_valueChanged(int value)
              [](CommandSet &cmd) { cmd.CMD_MASTER_VOLUME(); });
 }
 
+bool LevelEditor::masterTo(int v)
+{
+    return form::driveSlider(form.ui.Slider_Total_Bar, v, [this](int shown) { on_Slider_Total_Bar_valueChanged(shown); });
+}
+
+void LevelEditor::showMaster() { masterTo(con.store.Param_Image.Master_Volume()); }
+
 void LevelEditor::on_Edit_Total_returnPressed()
 {
     double db = 0;
-    if (parseIn(form.ui.Edit_Total->text(), -60.0, 0.0, db))
-        form.ui.Slider_Total_Bar->setValue(volumeFromDb(db));
+    if (typed::decimal(form.ui.Edit_Total->text(), -60.0, 0.0, &db))
+        masterTo(volumeFromDb(db));
     else
         form.ui.Edit_Total->setText(volumeText(con.store.Param_Image.Master_Volume()));
 }
@@ -346,7 +316,7 @@ void LevelEditor::Update_Display()
     bool allMuted = true;
     for (int c = 0; c < kChannels; ++c) {
         allMuted = allMuted && img.CH_Mute(c) != 0;
-        form.tables.Slider_CHVol_Bar_Table[size_t(c)]->setValue(img.CH_Volume(c));
+        volumeTo(c, img.CH_Volume(c));
         form.tables.Edit_CHVol_Table[size_t(c)]->setText(volumeText(img.CH_Volume(c)));
     }
     con.store.Master_Mute_On = allMuted ? 1 : 0;

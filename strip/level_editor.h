@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/console.h"
+#include "edit/group_rules.h"
 #include "forms/main_form.h"
 
 #include <QObject>
@@ -12,9 +13,6 @@
 class QMenu;
 
 namespace kx {
-
-// Channels sharing a lit group with c, ascending; c itself never.
-QVector<int> groupMembers(const Store &s, int c);
 
 class LevelEditor : public QObject
 {
@@ -25,8 +23,12 @@ public:
 
     QMenu *unitMenu() const { return unitMenu_; }
 
-    // Volume slider of channel c moved to v (also by setValue).
+    // The volume edit of channel c at v: store, show, move the group, send
+    // (the user's slider move; refused group moves snap back and send c).
     void volumeSliderMoved(int c, int v);
+    // A stepped or typed volume: the slider shows v (signals blocked) and,
+    // when it moved, the volume edit runs at the shown value.
+    bool volumeTo(int c, int v);
     void volumeEntered(int c);
     void delayEntered(int c);
     void phaseClicked(int c);
@@ -36,6 +38,11 @@ public:
 
     // Master section.
     void on_Slider_Total_Bar_valueChanged(int value);
+    // The master slider shows v; when it moved, the master edit runs.
+    bool masterTo(int v);
+    // The master slider follows the stored volume (start, read-back, the
+    // knob's report); a moved slider sends the volume as the master edit does.
+    void showMaster();
     void on_Edit_Total_returnPressed();
     void on_BT_MainMute_clicked();
     void showMasterMute(bool on);
@@ -53,6 +60,10 @@ public:
     void Mute_Buttons_Refresh();
     // Rewrites the ten delay fields in the current unit.
     void Delay_Fields_Refresh();
+    // The car plan changed delays or the unit: BT_Unit and the ten fields follow.
+    void followDelays();
+    // Channel ch's volume and delay fields, from the store.
+    void showChannel(int ch);
     // After a read-back: sliders, delays, phase and mute pictures, and the
     // master mute when every channel is muted.
     void Update_Display();
@@ -63,9 +74,6 @@ signals:
     void delaysChanged();
 
 private:
-    // Whether every group member of c can move by diff and stay in 0..max.
-    template <class Get> bool groupCanMove(int c, int diff, Get get, int max) const;
-
     Console &con;
     MainForm &form;
     QMenu *unitMenu_ = nullptr;

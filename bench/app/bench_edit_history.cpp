@@ -7,6 +7,7 @@
 #include "app/tarnell.h"
 #include "bench/support/widget_bench_main.h"
 #include "dialogs/link_form.h"
+#include "app/dialogs.h"
 #include "strip/lr_link.h"
 
 #include <QBuffer>
@@ -35,7 +36,7 @@ void BM_UndoLinkSync(benchmark::State &state)
     window->selectChannel(0);
     window->history().clear();
     window->form()->BT_LINK->click();
-    window->lrLinks().dialog()->form()->pushButton->click();
+    window->dialogs().linkForm()->form()->pushButton->click();
     window->history().cut();
     kx::EditHistory &history = window->history();
     if (history.stack().count() != 1) {

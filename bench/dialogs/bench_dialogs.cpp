@@ -7,7 +7,7 @@
 #include "bench/support/null_device.h"
 #include "bench/support/widget_bench_main.h"
 #include "dialogs/about_form.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "dialogs/car_map.h"
 #include "dialogs/gain_form.h"
 #include "dialogs/link_form.h"
@@ -95,9 +95,9 @@ const Opening kOpenings[] = {
     {"about", kFrameNs / 2, [](Tarnell &w) { w.dialogs().openAbout(); },
      [](Tarnell &w) -> QWidget * { return w.dialogs().about(); }},
     {"link", kFrameNs / 2, [](Tarnell &w) { w.lrLinks().on_BT_LINK_clicked(); },
-     [](Tarnell &w) -> QWidget * { return w.lrLinks().dialog(); }},
+     [](Tarnell &w) -> QWidget * { return w.dialogs().linkForm(); }},
     {"scenes", kFrameNs / 2, [](Tarnell &w) { w.sceneControl().Sence_Sub1_Fun(); },
-     [](Tarnell &w) -> QWidget * { return w.sceneControl().dialog(); }},
+     [](Tarnell &w) -> QWidget * { return w.dialogs().sceneManager(); }},
 };
 
 // Arguments: the dialog (Dialog) and the language (0 Chinese, 1 English).

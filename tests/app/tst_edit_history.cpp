@@ -2,6 +2,7 @@
 // seeded random sequences of gestures of every kind, undone and redone to the
 // byte; one undo step per gesture; what is not an edit (reports, read-backs,
 // selection) and what refuses (a transfer running); the shortcuts.
+#include "app/dialogs.h"
 #include "app/edit_history.h"
 #include "dialogs/link_form.h"
 #include "model/encodings.h"
@@ -110,7 +111,7 @@ void tst_EditHistory::oneStepPerGesture()
         for (int c : {0, 1}) {
             click(r.tables().BT_CH_Table[size_t(c)]);
             click(r.ui().BT_LINK);
-            r.window->lrLinks().dialog()->close();
+            r.window->dialogs().linkForm()->close();
         }
         r.window->history().cut();
     }

@@ -124,10 +124,10 @@ void tst_Tarnell::languageFileAtStart()
     con.languageFile = languageFile();
     Tarnell w(con);
     QCOMPARE(int(con.Language_English), english);
-    QCOMPARE(int(con.xfer.English_Reapply), english);
+    QCOMPARE(int(con.views.English_Reapply), english);
     // The first tick applies English again and clears the flag.
     w.pollTick();
-    QCOMPARE(int(con.xfer.English_Reapply), 0);
+    QCOMPARE(int(con.views.English_Reapply), 0);
     QCOMPARE(int(con.Language_English), english);
     // Only ever read at start: the file is left as it was.
     QCOMPARE(QFile::exists(languageFile()), !file.isEmpty());

@@ -2,7 +2,7 @@
 // version before and after a read-back.
 #include "app/option_menu.h"
 #include "dialogs/about_form.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "resources/resources.h"
 #include "tests/support/machine_rig.h"
 

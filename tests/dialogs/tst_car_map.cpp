@@ -1,7 +1,7 @@
 // The car-plan delay dialog against the simulated machine: positions from the
 // channel roles, typed delays in cm and ms, the wheel and arrow keys at both
 // ends, group members, refused entries, the unit switch and the one-dialog rule.
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "dialogs/car_map.h"
 #include "matrix/matrix.h"
 #include "resources/resources.h"

@@ -1,6 +1,6 @@
 // The input-sensitivity dialog against the simulated machine: what opening
 // shows and repairs, typed values and refused ones, sliders, and the frames.
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "dialogs/gain_form.h"
 #include "app/option_menu.h"
 #include "resources/resources.h"

@@ -7,6 +7,7 @@
 #include "resources/resources.h"
 #include "strip/crossover_editor.h"
 #include "strip/eq_editor.h"
+#include "app/dialogs.h"
 #include "strip/lr_link.h"
 #include "tests/strip/edit_rig.h"
 
@@ -41,7 +42,7 @@ private:
     LinkForm *openDialog()
     {
         rig->ui().BT_LINK->click();
-        return rig->window->lrLinks().dialog();
+        return rig->window->dialogs().linkForm();
     }
     QList<QByteArray> sentSettings(int ch, int mode);
 };
@@ -189,7 +190,7 @@ void tst_LinkForm::syncDefaultPairs()
         QCOMPARE(m.EQ_Gain(receiver, b), img().EQ_Gain(receiver, b));
         QCOMPARE(m.EQ_Q(receiver, b), img().EQ_Q(receiver, b));
     }
-    QVERIFY(QTest::qWaitFor([&] { return !rig->window->lrLinks().dialog(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !rig->window->dialogs().linkForm(); }, 2000));
     QVERIFY(kx::form::sheetOf(rig->ui().BT_LINK).startsWith(
         QStringLiteral("QPushButton#BT_LINK{border-image: url(:/PNG/UniAdjLROn.png);")));
 }
@@ -262,14 +263,14 @@ void tst_LinkForm::twoPartnersNeedTwoUnlinkClicks()
     QCOMPARE(int(store().Link_Table[6][8]), 1);
     QCOMPARE(int(store().Link_Applied), 0);
     QCOMPARE(int(store().Link_Base), 0xFF);
-    QVERIFY(QTest::qWaitFor([&] { return !rig->window->lrLinks().dialog(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !rig->window->dialogs().linkForm(); }, 2000));
     rig->ui().BT_LINK->click();
     QCOMPARE(int(store().Link_Table[6][8]), 0);
     QVERIFY(kx::form::sheetOf(rig->ui().BT_LINK).contains(QStringLiteral("{border-image: url(:/PNG/UniAdjLRNor.png);")));
     // Now unlinked, the click opens the dialog again.
     rig->ui().BT_LINK->click();
-    QVERIFY(rig->window->lrLinks().dialog());
-    rig->window->lrLinks().dialog()->close();
+    QVERIFY(rig->window->dialogs().linkForm());
+    rig->window->dialogs().linkForm()->close();
 }
 
 void tst_LinkForm::noMirrorLinksNothing()
@@ -296,7 +297,7 @@ void tst_LinkForm::closeKeepsRadioChoices()
     d->form()->BT_CLOSE->click();
     QCOMPARE(int(store().Link_Base), 1);
     QCOMPARE(int(store().Link_Mode[2]), 2);
-    QVERIFY(QTest::qWaitFor([&] { return !rig->window->lrLinks().dialog(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !rig->window->dialogs().linkForm(); }, 2000));
     for (int j = 0; j < kChannels; ++j)
         QCOMPARE(int(store().Link_Table[2][j]), 0);
 }

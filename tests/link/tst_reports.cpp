@@ -160,7 +160,7 @@ void tst_Reports::sourceReport()
     QCOMPARE(int(r.con.store.Param_Image[1]), 9);
     QVERIFY(!r.window->form()->BT_INPUT_OPT->icon().isNull());
     QVERIFY(r.window->form()->BT_INPUT_HI->icon().isNull());
-    QCOMPARE(int(r.con.xfer.Source_Refresh_Pending), 1);
+    QCOMPARE(int(r.con.views.Source_Refresh_Pending), 1);
     r.feed(reportFrame(hex("020700")));
     QCOMPARE(int(r.con.store.Param_Image.Source()), 0);
     QVERIFY(!r.window->form()->BT_INPUT_HI->icon().isNull());

@@ -1,6 +1,7 @@
 // The link log: a bounded ring fed where frames are written and parsed; a
 // read-back over a bad line shows each repeat and each bad frame; the window
 // filters and saves what it shows.
+#include "app/dialogs.h"
 #include "app/option_menu.h"
 #include "link/link_log.h"
 #include "link/link_log_text.h"
@@ -196,7 +197,7 @@ void tst_LinkLog::readBackOnABadLine()
 
     // The window, opened from the Option menu, filters and saves.
     r.window->optionMenu().linkLogItem()->trigger();
-    auto *w = r.window->linkLogWindow();
+    auto *w = r.window->dialogs().linkLog();
     QVERIFY(w && w->isVisible());
     w->follow();
     const int all = w->model().rowCount();

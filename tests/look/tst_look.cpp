@@ -6,7 +6,7 @@
 //   KX_LOOK_RENDER_TO=tests/look/reference build/tests/look/tst_look
 #include "app/tarnell.h"
 #include "dialogs/about_form.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "dialogs/car_map.h"
 #include "dialogs/gain_form.h"
 #include "dialogs/link_form.h"
@@ -118,10 +118,10 @@ QMap<QString, QImage> tst_Look::renderAll(bool english)
         window.dialogs().openAbout();
         out[QStringLiteral("about") + tail] = render(window.dialogs().about());
         window.lrLinks().on_BT_LINK_clicked();
-        out[QStringLiteral("link") + tail] = render(window.lrLinks().dialog());
+        out[QStringLiteral("link") + tail] = render(window.dialogs().linkForm());
         if (con.session.Link_State == 2) {
             window.sceneControl().Sence_Sub1_Fun();
-            out[QStringLiteral("scenes") + tail] = render(window.sceneControl().dialog());
+            out[QStringLiteral("scenes") + tail] = render(window.dialogs().sceneManager());
         } else {
             // The scene manager opens only on a link; as the screenshot tool shows it.
             SenceManage scenes(con);

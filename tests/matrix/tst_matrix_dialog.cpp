@@ -279,13 +279,13 @@ void tst_MatrixDialog::sourceFromMainWindow()
     for (int k = 0; k < kSources; ++k)
         QCOMPARE(buttons[k]->icon().isNull(), k != source);
     QCOMPARE(buttons[source]->icon().pixmap(98, 24).toImage(), QIcon(icon).pixmap(98, 24).toImage());
-    QCOMPARE(int(r.con.xfer.Source_Refresh_Pending), 1);
+    QCOMPARE(int(r.con.views.Source_Refresh_Pending), 1);
 
     // The open dialog lights the new source at its next refresh tick and keeps its page.
     QVERIFY(!m->form().BT_INPUT[size_t(0)]->icon().isNull());
     QTimerEvent tick(m->sourceTimerId());
     QApplication::sendEvent(m, &tick);
-    QCOMPARE(int(r.con.xfer.Source_Refresh_Pending), 0);
+    QCOMPARE(int(r.con.views.Source_Refresh_Pending), 0);
     for (int k = 0; k < kSources; ++k)
         QCOMPARE(m->form().BT_INPUT[size_t(k)]->icon().isNull(), k != source);
     QCOMPARE(int(m->matrixSource()), 0);
@@ -380,7 +380,7 @@ void tst_MatrixDialog::storedSourceAboveFourShowsPageZero()
     QVERIFY(m->styleSheet().contains("HI_8CH.png"));
     for (QPushButton *b : m->form().BT_INPUT)
         QVERIFY(b->icon().isNull());
-    r.con.xfer.Source_Refresh_Pending = 1;
+    r.con.views.Source_Refresh_Pending = 1;
     QTimerEvent tick(m->sourceTimerId());
     QApplication::sendEvent(m, &tick);
     for (QPushButton *b : m->form().BT_INPUT)

@@ -6,6 +6,7 @@
 #include "link/commands.h"
 #include "link/frame_codec.h"
 #include "link/transfers.h"
+#include "model/edit_state.h"
 #include "model/field_table.h"
 #include "model/store.h"
 
@@ -141,6 +142,8 @@ class tst_FieldTable : public QObject
 
 private slots:
     void everyByteNamedOnce();
+    void editChannel_data();
+    void editChannel();
     void offsetsFromTheLayout_data();
     void offsetsFromTheLayout();
     void offsetsEqualAccessors();
@@ -809,6 +812,39 @@ void tst_FieldTable::diffEverythingDifferent()
     // The second form reuses its vectors and starts empty.
     diff(a, a, d);
     QVERIFY(d.empty());
+}
+
+// The one channel a set of edited bytes belongs to, by the wire layout:
+// image offsets, then the console-side bytes after the image.
+void tst_FieldTable::editChannel_data()
+{
+    QTest::addColumn<QList<int>>("offsets");
+    QTest::addColumn<int>("channel");
+    const int eqGain = 0x2E8, eqQ = 0x554, hpfType = 0x6B2, lowShiftGain = 0x720, mix = 0x72A;
+    QTest::newRow("CH3 band 12 gain, both bytes") << QList<int>{eqGain + 2 * (2 * kBands + 11), eqGain + 2 * (2 * kBands + 11) + 1} << 2;
+    QTest::newRow("gain and Q of one channel") << QList<int>{eqGain + 2 * (9 * kBands + 30), eqQ + 9 * kBands} << 9;
+    QTest::newRow("two channels") << QList<int>{hpfType + 4, hpfType + 5} << -1;
+    QTest::newRow("last channel field, last channel") << QList<int>{lowShiftGain + 9} << 9;
+    QTest::newRow("matrix point") << QList<int>{mix + 3} << -1;
+    QTest::newRow("master volume") << QList<int>{0x01E} << -1;
+    QTest::newRow("channel field and master") << QList<int>{hpfType + 1, 0x01E} << -1;
+    QTest::newRow("saved gain, high byte") << QList<int>{kImageSize + side::EQ_Saved_Gain + 2 * (4 * kBands + 3) + 1} << 4;
+    QTest::newRow("link between two channels") << QList<int>{kImageSize + side::Link_Table + 1 * kChannels + 6} << -1;
+    QTest::newRow("link mode") << QList<int>{kImageSize + side::Link_Mode + 6} << 6;
+    QTest::newRow("group of a channel") << QList<int>{kImageSize + side::Sync_Groups + 7 * 4 + 2} << 7;
+    QTest::newRow("solo") << QList<int>{kImageSize + side::Solo_State + 1} << 1;
+    QTest::newRow("master mute") << QList<int>{kImageSize + side::Master_Mute_On} << -1;
+    QTest::newRow("nothing") << QList<int>{} << -1;
+}
+
+void tst_FieldTable::editChannel()
+{
+    QFETCH(QList<int>, offsets);
+    QFETCH(int, channel);
+    std::vector<uint16_t> o;
+    for (int x : offsets)
+        o.push_back(uint16_t(x));
+    QCOMPARE(editChannelOf(o), channel);
 }
 
 QTEST_APPLESS_MAIN(tst_FieldTable)

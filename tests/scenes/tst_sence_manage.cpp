@@ -2,6 +2,7 @@
 // delete with their frames, texts and marks, the live read that follows a
 // save, and what is refused when the link is not ready or a transfer runs.
 #include "scenes/sence_manage.h"
+#include "app/dialogs.h"
 #include "tests/scenes/scene_rig.h"
 
 using namespace kx;
@@ -33,7 +34,7 @@ namespace {
 SenceManage *openDialog(SceneRig &r)
 {
     r.window->Sence_Sub1_Fun();
-    return r.scenes().dialog();
+    return r.window->dialogs().sceneManager();
 }
 void tick(SenceManage *d, int index)
 {

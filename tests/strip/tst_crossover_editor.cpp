@@ -55,7 +55,7 @@ void tst_CrossoverEditor::init()
         std::fill(std::begin(row), std::end(row), 0);
     std::fill(std::begin(s.Link_Mode), std::end(s.Link_Mode), 0);
     rig->window->selectChannel(0);
-    rig->con.xfer.Freq_Step_Boost = 0;
+    rig->con.views.Freq_Step_Boost = 0;
     rig->clear();
 }
 
@@ -200,7 +200,7 @@ void tst_CrossoverEditor::upDownAcceleration()
         b->click();
         QCOMPARE(int(high ? img().HPF_Freq(0) : img().LPF_Freq(0)), v);
         QCOMPARE(field->text(), QString::number(v));
-        QCOMPARE(int(rig->con.xfer.Freq_Step_Boost), 25);
+        QCOMPARE(int(rig->con.views.Freq_Step_Boost), 25);
         rig->window->pollTick();
         expected << (high ? hpf(0, 0, v, 3, 0) : lpf(0, 0, v, 3, 0));
     }
@@ -217,7 +217,7 @@ void tst_CrossoverEditor::boostExpiresAfter25Ticks()
     QCOMPARE(int(img().HPF_Freq(0)), 112);
     for (int t = 0; t < 25; ++t)
         rig->window->pollTick();
-    QCOMPARE(int(rig->con.xfer.Freq_Step_Boost), 0);
+    QCOMPARE(int(rig->con.views.Freq_Step_Boost), 0);
     rig->ui().BT_HPF_FREQ_UP->click(); // 25 ticks later: plain step
     QCOMPARE(int(img().HPF_Freq(0)), 113);
 }

@@ -2,7 +2,7 @@
 
 #include "app/edit_history.h"
 #include "app/option_menu.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "dialogs/car_map.h"
 #include "dialogs/link_form.h"
 #include "graph/graph_view.h"
@@ -134,7 +134,7 @@ bool performGesture(Tarnell &w, ScriptedUi &answers, Gesture g, std::mt19937 &rn
     case LinkSync: {
         click(t.BT_CH_Table[size_t(pick(0, 1))]);
         click(ui.BT_LINK); // on a linked channel this unlinks instead
-        if (LinkForm *d = w.lrLinks().dialog(); d && d->isVisible()) {
+        if (LinkForm *d = w.dialogs().linkForm(); d && d->isVisible()) {
             click(d->form()->pushButton);
             d->close();
         }

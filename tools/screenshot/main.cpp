@@ -4,7 +4,7 @@
 // that holds a tuned channel (tools/screenshot/shots.h).
 #include "app/console.h"
 #include "app/tarnell.h"
-#include "dialogs/aux_dialogs.h"
+#include "app/dialogs.h"
 #include "matrix/matrix.h"
 #include "scenes/sence_manage.h"
 #include "resources/resources.h"
@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
         kx::shots::loadExample(console.store);
         window.Update_All_State();
 
-        kx::AuxDialogs &dialogs = window.dialogs();
+        kx::Dialogs &dialogs = window.dialogs();
         dialogs.on_BT_CAR_MAP_clicked();
         save(dialogs.carMap(), out + "/car-map" + lang);
         dialogs.openSensitivity();

@@ -1,4 +1,4 @@
-#include "matrix/role_presets.h"
+#include "edit/role_presets.h"
 
 
 namespace kx {
@@ -10,7 +10,7 @@ enum Way { Full = 0, High = 1, Mid = 2, Low = 3 };
 
 constexpr int kSlope24 = 3; // -24 dB/oct
 
-constexpr FilterPreset off(int freq) { return {true, freq, 1, -1}; }
+constexpr FilterPreset switchedOff(int freq) { return {true, freq, 1, -1}; }
 constexpr FilterPreset on24(int freq) { return {true, freq, 0, kSlope24}; }
 
 bool fourWay(int role) { return (role >= 0 && role <= 15) || (role >= 20 && role <= 27); }
@@ -51,12 +51,12 @@ RolePreset rolePreset(int role, int ch)
     if (fourWay(role)) {
         switch (role % 4) {
         case Full:
-            p.hpf = off(20);
-            p.lpf = off(20000);
+            p.hpf = switchedOff(20);
+            p.lpf = switchedOff(20000);
             break;
         case High:
             p.hpf = on24(3000);
-            p.lpf = off(20000);
+            p.lpf = switchedOff(20000);
             break;
         case Mid:
             // FL midrange on channels 1 and 6 starts higher up the low end.
@@ -71,7 +71,7 @@ RolePreset rolePreset(int role, int ch)
                 lpf = 150;
             else if (role == 7 && ch == 8)
                 lpf = 1500;
-            p.hpf = off(20);
+            p.hpf = switchedOff(20);
             p.lpf = on24(lpf);
             break;
         }
@@ -81,11 +81,11 @@ RolePreset rolePreset(int role, int ch)
     switch (role) {
     case 16:
     case 17:
-        p.hpf = off(20);
+        p.hpf = switchedOff(20);
         p.lpf = on24(300);
         break;
     case kRoleSingleSub:
-        p.hpf = off(20);
+        p.hpf = switchedOff(20);
         p.lpf = on24(150);
         break;
     case 19:
@@ -96,6 +96,20 @@ RolePreset rolePreset(int role, int ch)
         break;
     }
     return p;
+}
+
+void storeRolePreset(ConsoleCore &core, ResponseMath &response, int ch, int role)
+{
+    if (ch < 0 || ch >= kChannels)
+        return;
+    const ParamImage &img = core.store.Param_Image;
+    const RolePreset preset = rolePreset(role, ch);
+    if (preset.hpf.set)
+        storeCrossover(core, response, ch, FilterSide::High, img.HPF_Type(ch), preset.hpf.freq,
+                       preset.hpf.slope < 0 ? img.HPF_Slope(ch) : preset.hpf.slope, preset.hpf.off);
+    if (preset.lpf.set)
+        storeCrossover(core, response, ch, FilterSide::Low, img.LPF_Type(ch), preset.lpf.freq,
+                       preset.lpf.slope < 0 ? img.LPF_Slope(ch) : preset.lpf.slope, preset.lpf.off);
 }
 
 } // namespace kx

@@ -1,6 +1,6 @@
 // Role captions, the role menu layout, the crossover presets of the roles and
 // the typed-number rule of the dialog's fields, without widgets.
-#include "matrix/role_presets.h"
+#include "edit/role_presets.h"
 #include "model/captions.h"
 #include "model/typed_value.h"
 

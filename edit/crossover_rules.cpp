@@ -1,4 +1,4 @@
-#include "strip/crossover_path.h"
+#include "edit/crossover_rules.h"
 
 #include "model/encodings.h"
 
@@ -6,16 +6,28 @@
 
 namespace kx {
 
-void refreshPass(Console &con, int ch, FilterSide side)
+void refreshPass(ResponseMath &response, int ch, FilterSide side)
 {
     if (side == FilterSide::High)
-        con.response.HPF_Response_Update(ch);
+        response.HPF_Response_Update(ch);
     else
-        con.response.LPF_Response_Update(ch);
-    con.response.Curve_Points_Update(ch);
+        response.LPF_Response_Update(ch);
+    response.Curve_Points_Update(ch);
 }
 
-void storeCrossover(Console &con, int ch, FilterSide side, int type, int freq, int slope, int off)
+void sendCrossover(ConsoleCore &core, int ch, FilterSide side)
+{
+    core.send([&](CommandSet &c) { side == FilterSide::High ? c.CMD_HPF(ch) : c.CMD_LPF(ch); });
+}
+
+void sendShelf(ConsoleCore &core, int ch, FilterSide side)
+{
+    core.send([&](CommandSet &c) { side == FilterSide::High ? c.CMD_HIGH_SHELF(ch) : c.CMD_LOW_SHELF(ch); },
+              SendWhen::PortOpen);
+}
+
+void storeCrossover(ConsoleCore &core, ResponseMath &response, int ch, FilterSide side, int type, int freq,
+                    int slope, int off)
 {
     if (ch < 0 || ch >= kChannels)
         return;
@@ -25,7 +37,7 @@ void storeCrossover(Console &con, int ch, FilterSide side, int type, int freq, i
     const auto o = uint8_t(off ? 1 : 0);
 
     // Store, redraw the channel's response, then send what was stored.
-    ParamImage &img = con.store.Param_Image;
+    ParamImage &img = core.store.Param_Image;
     if (side == FilterSide::High) {
         img.HPF_Type(ch) = t;
         img.HPF_Freq(ch) = f;
@@ -37,22 +49,16 @@ void storeCrossover(Console &con, int ch, FilterSide side, int type, int freq, i
         img.LPF_Slope(ch) = s;
         img.LPF_Off(ch) = o;
     }
-    refreshPass(con, ch, side);
-    con.send([&](CommandSet &c) {
-        if (side == FilterSide::High)
-            c.CMD_HPF(ch);
-        else
-            c.CMD_LPF(ch);
-    });
+    refreshPass(response, ch, side);
+    sendCrossover(core, ch, side);
 }
 
 namespace {
 // Channels that take ch's filter edits: linked, with a mode that carries filters.
-template <class Fn> void forFilterPartners(Console &con, int ch, Fn &&fn)
+template <class Fn> void forFilterPartners(const Store &s, int ch, Fn &&fn)
 {
     if (ch < 0 || ch >= kChannels)
         return;
-    const Store &s = con.store;
     if (s.Link_Mode[ch] != 0 && s.Link_Mode[ch] != 2)
         return;
     for (int i = 0; i < kChannels; ++i)
@@ -87,27 +93,21 @@ void copyShelf(ParamImage &img, FilterSide side, int dst, int src)
     }
 }
 
-void crossoverLinkCopy(Console &con, int ch, FilterSide side)
+void crossoverLinkCopy(ConsoleCore &core, int ch, FilterSide side)
 {
-    forFilterPartners(con, ch, [&](int i) {
-        con.edit([&](Store &s) { copyCrossover(s.Param_Image, side, i, ch); },
-                 [&](CommandSet &c) { side == FilterSide::High ? c.CMD_HPF(i) : c.CMD_LPF(i); });
+    forFilterPartners(core.store, ch, [&](int i) {
+        copyCrossover(core.store.Param_Image, side, i, ch);
+        sendCrossover(core, i, side);
     });
 }
 
-void shelfLinkCopy(Console &con, int ch, FilterSide side)
+void shelfLinkCopy(ConsoleCore &core, int ch, FilterSide side)
 {
-    forFilterPartners(con, ch, [&](int i) {
-        con.edit([&](Store &s) { copyShelf(s.Param_Image, side, i, ch); },
-                 [&](CommandSet &c) { side == FilterSide::High ? c.CMD_HIGH_SHELF(i) : c.CMD_LOW_SHELF(i); },
-                 SendWhen::PortOpen);
+    forFilterPartners(core.store, ch, [&](int i) {
+        copyShelf(core.store.Param_Image, side, i, ch);
+        sendShelf(core, i, side);
     });
 }
-
-void HPF_Link_Copy(Console &con, int ch) { crossoverLinkCopy(con, ch, FilterSide::High); }
-void LPF_Link_Copy(Console &con, int ch) { crossoverLinkCopy(con, ch, FilterSide::Low); }
-void HighShift_Link_Copy(Console &con, int ch) { shelfLinkCopy(con, ch, FilterSide::High); }
-void LowShift_Link_Copy(Console &con, int ch) { shelfLinkCopy(con, ch, FilterSide::Low); }
 
 int freqStepUp(int f, bool boosted)
 {

@@ -2,6 +2,7 @@
 // the roles are laid out in the role menus. Plain data, no widgets.
 #pragma once
 
+#include "edit/crossover_rules.h"
 #include "model/captions.h"
 
 #include <array>
@@ -27,6 +28,10 @@ struct RolePreset {
 // Preset of role code `role` on output channel index ch (0..9). Codes above
 // 28 and off (28) leave both sides as they are.
 RolePreset rolePreset(int role, int ch);
+
+// Stores role `role`'s preset into channel ch's crossovers through
+// storeCrossover, high-pass first, each sent as it is stored.
+void storeRolePreset(ConsoleCore &core, ResponseMath &response, int ch, int role);
 
 // The role menu: eight submenus, then the off item at the top level.
 struct RoleGroup {
