@@ -17,6 +17,7 @@
 #include "scenes/firmware_upgrade.h"
 #include "scenes/scenes.h"
 #include "sheet/sheet_controller.h"
+#include "measure/measure_controller.h"
 #include "model/encodings.h"
 #include "strip/crossover_editor.h"
 #include "strip/level_editor.h"
@@ -78,6 +79,16 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     channelSel = new ChannelSelect(con, *mf, *eq, *graphView, this);
     sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
     connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
+    measures = new MeasureController(con, *this, this);
+    graphView->setExtraStrokes([this](GraphPicture &p) { measures->addStrokes(p); });
+    connect(measures, &MeasureController::graphChanged, graphView, &GraphView::updateGraph);
+    connect(measures, &MeasureController::bandsStored, this, [this](int c, const QVector<int> &bands) {
+        for (int b : bands) { // as any band edit: the link copies, then the band
+            eq->EQ_Band_Link_Copy(c, b);
+            eq->sendBand(c, b);
+        }
+        showStore({}, c);
+    });
     graphView->setCrossoverLinkCopies([this](int c) { HPF_Link_Copy(con, c); },
                                       [this](int c) { LPF_Link_Copy(con, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
@@ -256,7 +267,10 @@ void Tarnell::contextMenuEvent(QContextMenuEvent *event)
         QWidget::contextMenuEvent(event);
         return;
     }
-    sheets->graphMenu()->popup(event->globalPos());
+    QMenu *menu = sheets->graphMenu();
+    menu->removeAction(measures->menu()->menuAction());
+    menu->addMenu(measures->menu());
+    menu->popup(event->globalPos());
 }
 
 void Tarnell::applyLanguage(bool english) { language->apply(english); }

@@ -44,6 +44,7 @@ class GraphView;
 class Scenes;
 class EditHistory;
 class SheetController;
+class MeasureController;
 }
 
 class Tarnell : public QWidget
@@ -69,6 +70,7 @@ public:
     QSerialPort *serialPort() { return linkCtl->serialPort(); }
     kx::Scenes &sceneControl() { return *scenes; }
     kx::SheetController &sheetControl() { return *sheets; }
+    kx::MeasureController &measureControl() { return *measures; }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -167,6 +169,7 @@ private:
     kx::ChannelSelect *channelSel = nullptr;
     kx::Scenes *scenes = nullptr;
     kx::SheetController *sheets = nullptr;
+    kx::MeasureController *measures = nullptr;
 
     int pollTimerId = 0;
     kx::FrameDrag drag;

@@ -48,6 +48,10 @@ public:
     // crossover drag edits the current channel only.
     void setCrossoverLinkCopies(std::function<void(int)> hpf, std::function<void(int)> lpf);
 
+    // Adds further strokes to every picture of the graph (the measurement's
+    // curves), after the channel's own.
+    void setExtraStrokes(std::function<void(GraphPicture &)> extra) { extra_ = std::move(extra); }
+
     DragPushButton *bandMarker(int b) const { return marks_[size_t(b)]; }
     DragPushButton *hpfMarker() const { return HPF_Marker; }
     DragPushButton *lpfMarker() const { return LPF_Marker; }
@@ -110,6 +114,7 @@ private:
     MainForm &form;
     EqEditor *eq_ = nullptr;
     std::function<void(int)> hpfLinkCopy_, lpfLinkCopy_;
+    std::function<void(GraphPicture &)> extra_;
     std::array<DragPushButton *, kBands> marks_{};
     DragPushButton *HPF_Marker = nullptr;
     DragPushButton *LPF_Marker = nullptr;
