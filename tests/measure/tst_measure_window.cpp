@@ -158,11 +158,24 @@ private slots:
     }
 
     // Auto EQ on a cabin-like response: the figures improve, Apply sends each
-    // changed band once and one undo puts every band of the machine back.
+    // changed band once (a linked channel's copy first, as any band edit) and
+    // one undo puts every band of the machine back.
+    void fitApplyAndUndo_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("alone") << false;
+        QTest::newRow("linked to CH3") << true;
+    }
     void fitApplyAndUndo()
     {
+        QFETCH(bool, linked);
         Window w;
         QVERIFY(w.synchronised());
+        if (linked)
+            w.con.edits.machineWrite([&] {
+                w.con.store.Link_Table[1][2] = w.con.store.Link_Table[2][1] = 1;
+                w.con.store.Link_Mode[1] = w.con.store.Link_Mode[2] = 0;
+            });
         w.window->channels().select(1);
         w.import({w.write(QStringLiteral("cabin.txt"), curveText(cabinResponse(7)))}, true);
         QVERIFY(w.measures().kept(1).has);
@@ -171,13 +184,16 @@ private slots:
         AutoEqDialog *d = w.measures().autoEqDialog();
         QVERIFY(d);
         d->field("maxBoost")->setValue(4.0); // the fit follows the numbers
+        d->lockedField()->setText(QStringLiteral("3, 20"));
+        QTest::keyClick(d->lockedField(), Qt::Key_Return);
         const FitResult fit = w.measures().lastFit();
         QVERIFY(fit.ok);
+        const BandSet present = bandsOf(w.img(), 1);
+        QVERIFY(fit.bands[2] == present[2] && fit.bands[19] == present[19]);
         QVERIFY(fit.after[WholeRange].rms < fit.before[WholeRange].rms / 2);
         for (const BandValue &b : fit.bands)
             QVERIFY(gainDb(b) <= 4.0 + 1e-9);
         QVERIFY(d->figures()->text().contains(QStringLiteral("%1 dB").arg(fit.after[WholeRange].rms, 0, 'f', 2)));
-        const BandSet present = bandsOf(w.img(), 1);
         w.settle();
         QTest::mouseClick(d->applyButton(), Qt::LeftButton);
         QTest::qWait(0);
@@ -187,6 +203,8 @@ private slots:
         for (int b = 0; b < kBands; ++b)
             if (present[size_t(b)] != fit.bands[size_t(b)]) {
                 const BandValue &v = fit.bands[size_t(b)];
+                if (linked)
+                    wanted << EqFrame{2, b, v.freq, v.gain, v.q};
                 wanted << EqFrame{1, b, v.freq, v.gain, v.q};
             }
         QVERIFY(!wanted.isEmpty());
