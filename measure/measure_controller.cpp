@@ -195,9 +195,9 @@ void MeasureController::addStrokes(GraphPicture &picture)
     QByteArray key(reinterpret_cast<const char *>(con.store.Param_Image.data()), kImageSize);
     key += QByteArray::number(c) + ' ' + QByteArray::number(k.smoothing) + ' ' +
            QByteArray::number(generation_);
-    const Target &target = k.target;
     if (preview)
-        key += QByteArray(reinterpret_cast<const char *>(fit_.bands.data()), int(sizeof fit_.bands));
+        for (const BandValue &b : fit_.bands)
+            key += ' ' + QByteArray::number(b.freq) + ',' + QByteArray::number(b.gain) + ',' + QByteArray::number(b.q);
     if (key != strokesKey_) {
         strokesKey_ = key;
         strokes_.clear();
@@ -208,7 +208,7 @@ void MeasureController::addStrokes(GraphPicture &picture)
             storeBands(image, c, fit_.bands);
         const Curve result = predicted(k.measurement, image, c, k.smoothing);
         // The target sits at the prediction's mean level over the fit range.
-        const std::vector<double> aim = target.on(result.freq);
+        const std::vector<double> aim = k.target.on(result.freq);
         const Curve aimCurve{result.freq, aim};
         const double aimOffset = meanLevel(aimCurve, k.settings.lo, k.settings.hi) -
                                  (meanLevel(result, k.settings.lo, k.settings.hi) - offset);
