@@ -154,6 +154,10 @@ private slots:
         QVERIFY2(std::abs(dbAt(s[1], i) - before - change) < 0.01,
                  qPrintable(QStringLiteral("%1 / %2").arg(dbAt(s[1], i) - before).arg(change)));
         QVERIFY(std::abs(dbAt(s[0], i)) < 0.01); // the measurement itself stays
+        w.con.Language_English = 1;
+        w.choose(QStringLiteral("Remove measurement"));
+        QVERIFY(w.measureStrokes().empty());
+        QVERIFY(!w.measures().kept(0).has);
         KX_NO_UNEXPECTED(w);
     }
 
