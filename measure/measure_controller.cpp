@@ -295,6 +295,7 @@ void MeasureController::applyFit()
     const int c = autoEq_->channel();
     const BandSet bands = fit_.bands;
     autoEq_->close();
+    con.edits.name(con.text(QStringLiteral("通道%1 · 自动均衡"), QStringLiteral("CH%1 · Auto EQ")).arg(c + 1));
     store(c, bands);
     emit graphChanged();
 }
@@ -323,6 +324,7 @@ void MeasureController::importFilterList()
         con.notice(QStringLiteral("%1 未导入：%2").arg(name, r.why), QStringLiteral("%1 was not imported: %2").arg(name, r.why));
         return;
     }
+    con.edits.name(con.text(QStringLiteral("通道%1 · 滤波器列表"), QStringLiteral("CH%1 · filter list")).arg(c + 1));
     store(c, r.bands);
     emit graphChanged();
     const ErrorFigures &rest = r.after[WholeRange];

@@ -216,6 +216,8 @@ private slots:
         QVERIFY(w.bandsAgree());
         QVERIFY(!w.measures().autoEqDialog());
 
+        QVERIFY2(w.window->history().undoAction()->text().contains(QStringLiteral("通道2 · 自动均衡")),
+                 qPrintable(w.window->history().undoAction()->text()));
         w.window->history().undo();
         QVERIFY(w.bandsAgree());
         (void)w.barrier();
