@@ -5,6 +5,7 @@
 #include "app/edit_history.h"
 #include "measure/filter_list.h"
 #include "measure/measure_controller.h"
+#include "strip/eq_editor.h"
 #include "tests/measure/cabin_response.h"
 #include "tests/strip/strip_rig.h"
 
@@ -167,14 +168,19 @@ private slots:
     void fitApplyAndUndo_data()
     {
         QTest::addColumn<bool>("linked");
-        QTest::newRow("alone") << false;
-        QTest::newRow("linked to CH3") << true;
+        QTest::addColumn<bool>("geq");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("linked to CH3") << true << false;
+        QTest::newRow("GEQ: gains only") << false << true;
     }
     void fitApplyAndUndo()
     {
         QFETCH(bool, linked);
+        QFETCH(bool, geq);
         Window w;
         QVERIFY(w.synchronised());
+        if (geq)
+            w.window->eqEditor().on_BT_GEQ_clicked();
         if (linked)
             w.con.edits.machineWrite([&] {
                 w.con.store.Link_Table[1][2] = w.con.store.Link_Table[2][1] = 1;
@@ -184,6 +190,7 @@ private slots:
         w.import({w.write(QStringLiteral("cabin.txt"), curveText(cabinResponse(7)))}, true);
         QVERIFY(w.measures().kept(1).has);
         const ParamImage machineBefore = w.machine.image();
+        const QPolygonF predictedBefore = w.measureStrokes()[1].points;
         w.measures().openAutoEq();
         AutoEqDialog *d = w.measures().autoEqDialog();
         QVERIFY(d);
@@ -194,6 +201,11 @@ private slots:
         QVERIFY(fit.ok);
         const BandSet present = bandsOf(w.img(), 1);
         QVERIFY(fit.bands[2] == present[2] && fit.bands[19] == present[19]);
+        for (int b = 0; b < kBands && geq; ++b)
+            QVERIFY(fit.bands[size_t(b)].freq == present[size_t(b)].freq && fit.bands[size_t(b)].q == present[size_t(b)].q);
+        // The graph previews the fit.
+        const QPolygonF preview = w.measureStrokes()[1].points;
+        QVERIFY(preview != predictedBefore);
         QVERIFY(fit.after[WholeRange].rms < fit.before[WholeRange].rms / 2);
         for (const BandValue &b : fit.bands)
             QVERIFY(gainDb(b) <= 4.0 + 1e-9);
@@ -215,6 +227,7 @@ private slots:
         QCOMPARE(frames, wanted);
         QVERIFY(w.bandsAgree());
         QVERIFY(!w.measures().autoEqDialog());
+        QCOMPARE(w.measureStrokes()[1].points, preview); // what was previewed is what is set
 
         QVERIFY2(w.window->history().undoAction()->text().contains(QStringLiteral("通道2 · 自动均衡")),
                  qPrintable(w.window->history().undoAction()->text()));
