@@ -162,6 +162,32 @@ private slots:
         KX_NO_UNEXPECTED(w);
     }
 
+    // Smoothing from the menu evens out the shown measurement; none puts it back.
+    void smoothingFromTheMenu()
+    {
+        Window w;
+        w.con.Language_English = 1;
+        w.import({w.write(QStringLiteral("cabin.txt"), curveText(cabinResponse(11)))});
+        const auto roughness = [&] {
+            const QPolygonF p = w.measureStrokes().at(0).points;
+            double r = 0;
+            for (int i = 1; i + 1 < p.size(); ++i)
+                r += std::pow(p[i + 1].y() - 2 * p[i].y() + p[i - 1].y(), 2);
+            return r;
+        };
+        const double raw = roughness();
+        QMenu *smoothing = w.measures().menu()->actions().at(2)->menu();
+        QAction *third = smoothing->actions().last();
+        QCOMPARE(third->text(), QStringLiteral("1/3"));
+        third->trigger();
+        QCOMPARE(w.measures().kept(0).smoothing, 3);
+        QVERIFY2(roughness() < raw / 10, qPrintable(QStringLiteral("%1 / %2").arg(roughness()).arg(raw)));
+        w.measures().menu();
+        QVERIFY(third->isChecked());
+        smoothing->actions().first()->trigger();
+        QCOMPARE(roughness(), raw);
+    }
+
     // Auto EQ on a cabin-like response: the figures improve, Apply sends each
     // changed band once (a linked channel's copy first, as any band edit) and
     // one undo puts every band of the machine back.
