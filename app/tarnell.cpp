@@ -8,6 +8,7 @@
 #include "app/option_menu.h"
 #include "app/dialogs.h"
 #include "compare/compare_controller.h"
+#include "edit/link_rules.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 #include "graph/graph_view.h"
@@ -17,6 +18,7 @@
 #include "scenes/firmware_upgrade.h"
 #include "scenes/scenes.h"
 #include "sheet/sheet_controller.h"
+#include "measure/measure_controller.h"
 #include "model/encodings.h"
 #include "strip/crossover_editor.h"
 #include "strip/level_editor.h"
@@ -99,6 +101,16 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
         showStore(offsets, -1);
     });
     connect(options, &OptionMenu::linkLogWanted, dialogOwner, &Dialogs::openLinkLog);
+    measures = new MeasureController(con, *this, this);
+    graphView->setExtraStrokes([this](GraphPicture &p) { measures->addStrokes(p); });
+    connect(measures, &MeasureController::graphChanged, graphView, &GraphView::updateGraph);
+    connect(measures, &MeasureController::bandsStored, this, [this](int c, const QVector<int> &bands) {
+        for (int b : bands) { // as any band edit: the link copies, then the band
+            EQ_Band_Link_Copy(con, c, b);
+            sendBand(con, c, b);
+        }
+        showStore({}, c);
+    });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
     connect(lrLink, &LrLink::channelSelectWanted, this, &Tarnell::selectChannel);
     stepper = new FieldStepper(con, *mf, *eq, *crossovers, *levels, this);
@@ -280,7 +292,10 @@ void Tarnell::contextMenuEvent(QContextMenuEvent *event)
         QWidget::contextMenuEvent(event);
         return;
     }
-    sheets->graphMenu()->popup(event->globalPos());
+    QMenu *menu = sheets->graphMenu();
+    menu->removeAction(measures->menu()->menuAction());
+    menu->addMenu(measures->menu());
+    menu->popup(event->globalPos());
 }
 
 void Tarnell::applyLanguage(bool english) { language->apply(english); }

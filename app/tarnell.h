@@ -45,6 +45,7 @@ class Scenes;
 class EditHistory;
 class SheetController;
 class CompareController;
+class MeasureController;
 }
 
 class Tarnell : public QWidget
@@ -71,6 +72,7 @@ public:
     kx::Scenes &sceneControl() { return *scenes; }
     kx::SheetController &sheetControl() { return *sheets; }
     kx::CompareController &compareControl() { return *compares; }
+    kx::MeasureController &measureControl() { return *measures; }
 
     // Where Connect looks for the adapter; tests and --port/--simulate set it.
     void setPortLister(kx::PortLister lister) { linkCtl->setPortLister(std::move(lister)); }
@@ -170,6 +172,7 @@ private:
     kx::Scenes *scenes = nullptr;
     kx::SheetController *sheets = nullptr;
     kx::CompareController *compares = nullptr;
+    kx::MeasureController *measures = nullptr;
 
     int pollTimerId = 0;
     kx::FrameDrag drag;

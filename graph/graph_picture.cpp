@@ -160,6 +160,8 @@ void paintGraph(QPainter &p, const QRectF &target, const GraphPicture &picture)
         QPen pen = m.pen(s.colour, s.width);
         if (s.dotted)
             pen.setStyle(Qt::DotLine);
+        else if (s.dashed)
+            pen.setStyle(Qt::DashLine);
         p.setPen(pen);
         // One path per stroke: a vector file keeps each curve as one path.
         QPainterPath path;

@@ -29,13 +29,13 @@ constexpr int kPositionClasses = 5; // front left, front right, rear left, rear 
 QColor curveColour(int c);
 
 // One stroked line of the graph: a channel's response, a corner line, a
-// group curve. Further kinds of curve (a channel's measurement and its target
-// once the console holds them) are more strokes with a pen of their own.
+// group curve, a channel's measurement, its predicted result and its target.
 struct GraphStroke {
     QPolygonF points; // graph pixels
     QColor colour;
     qreal width = 2;  // graph pixels
     bool dotted = false;
+    bool dashed = false;
 };
 
 struct GraphPicture {

@@ -92,6 +92,8 @@ GraphPicture GraphView::picture(bool forFile) const
                 pic.strokes.push_back({forFile ? exactCurve(con.response, i) : windowCurve(con.response, i),
                                        QColor(Qt::gray), 1, false});
     }
+    if (extra_)
+        extra_(pic);
     if (forFile) {
         // The window's background and child widgets, drawn into the file.
         pic.grid = pic.scale = true;

@@ -42,6 +42,10 @@ public:
     ~GraphView() override;
 
 
+    // Adds further strokes to every picture of the graph (the measurement's
+    // curves), after the channel's own.
+    void setExtraStrokes(std::function<void(GraphPicture &)> extra) { extra_ = std::move(extra); }
+
     DragPushButton *bandMarker(int b) const { return marks_[size_t(b)]; }
     DragPushButton *hpfMarker() const { return HPF_Marker; }
     DragPushButton *lpfMarker() const { return LPF_Marker; }
@@ -112,6 +116,7 @@ private:
 
     Console &con;
     MainForm &form;
+    std::function<void(GraphPicture &)> extra_;
     std::array<DragPushButton *, kBands> marks_{};
     DragPushButton *HPF_Marker = nullptr;
     DragPushButton *LPF_Marker = nullptr;

@@ -192,7 +192,8 @@ void tst_SheetWindow::rightClickOnTheGraphOnly()
         QCOMPARE(menu->isVisible(), row.second);
         menu->hide();
     }
-    QCOMPARE(sheets().graphMenu()->actions().size(), 3);
+    // The three picture items and the measurement submenu, once each however often it opened.
+    QCOMPARE(sheets().graphMenu()->actions().size(), 4);
 }
 
 void tst_SheetWindow::sheetFromTheSceneMenu()
