@@ -16,12 +16,6 @@ using namespace kx;
 using namespace kx::test;
 
 namespace {
-void wheel(QWidget *w, int delta)
-{
-    QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &e);
-}
 void key(QWidget *w, int k, bool repeat = false)
 {
     QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, QString(), repeat);
