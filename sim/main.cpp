@@ -59,6 +59,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption corrupt(QStringLiteral("corrupt"),
                                      QStringLiteral("Share of reports with one bit flipped, 0..1."),
                                      QStringLiteral("rate"), QStringLiteral("0"));
+    const QCommandLineOption lose(QStringLiteral("lose"),
+                                  QStringLiteral("Share of the console's write commands lost on the way, 0..1."),
+                                  QStringLiteral("rate"), QStringLiteral("0"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Delay before every report."),
                                    QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption paced(QStringLiteral("paced"),
@@ -78,7 +81,7 @@ int main(int argc, char *argv[])
                                      QStringLiteral("mode"), QStringLiteral("none"));
     const QCommandLineOption listFailures(QStringLiteral("list-failures"),
                                           QStringLiteral("List the failure modes and exit."));
-    cli.addOptions({drop, corrupt, delay, paced, name, refuse, seed, password, failure, listFailures});
+    cli.addOptions({drop, corrupt, lose, delay, paced, name, refuse, seed, password, failure, listFailures});
     cli.process(app);
 
     QTextStream out(stdout);
@@ -93,11 +96,13 @@ int main(int argc, char *argv[])
         err << "kestrix-sim: " << message << '\n';
         return 2;
     };
-    double dropRate = 0, corruptRate = 0;
+    double dropRate = 0, corruptRate = 0, loseRate = 0;
     if (!parseRate(cli.value(drop), &dropRate))
         return fail(QStringLiteral("--drop wants a number from 0 to 1"));
     if (!parseRate(cli.value(corrupt), &corruptRate))
         return fail(QStringLiteral("--corrupt wants a number from 0 to 1"));
+    if (!parseRate(cli.value(lose), &loseRate))
+        return fail(QStringLiteral("--lose wants a number from 0 to 1"));
     bool ok = false;
     const int delayMs = cli.value(delay).toInt(&ok);
     if (!ok || delayMs < 0)
@@ -115,6 +120,7 @@ int main(int argc, char *argv[])
     kx::SimulatedMachine machine;
     machine.setDropRate(dropRate);
     machine.setCorruptRate(corruptRate);
+    machine.setCommandLossRate(loseRate);
     machine.setReplyDelayMs(delayMs);
     machine.setPaced(cli.isSet(paced));
     machine.setDeviceName(deviceName);
@@ -149,7 +155,7 @@ int main(int argc, char *argv[])
     const auto s = machine.stats();
     err << "kestrix-sim: " << s.framesReceived << " frames received, " << s.badFrames << " bad, "
         << s.reportsBuilt << " reports (" << s.reportsDropped << " dropped, " << s.reportsCorrupted
-        << " corrupted)\n";
+        << " corrupted), " << s.framesLost << " commands lost\n";
     machine.unplug();
     if (sigFd >= 0)
         ::close(sigFd);

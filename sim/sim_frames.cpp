@@ -24,6 +24,12 @@ int FrameParser::longPayloadLength(uint8_t kind, uint8_t code)
 
 void FrameParser::append(const QByteArray &bytes) { buf_.append(bytes); }
 
+void FrameParser::discard()
+{
+    pos_ = buf_.size();
+    compact();
+}
+
 void FrameParser::compact()
 {
     if (pos_ >= buf_.size()) {

@@ -25,6 +25,9 @@ public:
     // Frames whose header was found but whose checksum, end byte or long-frame
     // command was wrong.
     int badFrames() const { return badFrames_; }
+    // Forgets the bytes buffered: a frame cut by the line going down is not
+    // completed by the bytes of the next connection.
+    void discard();
     // Bytes buffered but not yet part of a returned frame.
     int pending() const { return buf_.size() - pos_; }
     // Bytes appended since construction.

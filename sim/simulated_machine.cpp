@@ -112,7 +112,12 @@ SimulatedMachine::SimulatedMachine(QObject *parent)
     delayTimer_.setTimerType(Qt::PreciseTimer);
     connect(&delayTimer_, &QTimer::timeout, this, &SimulatedMachine::flushDelayed);
     connect(link_, &sim::PtyLink::received, this, &SimulatedMachine::onBytes);
-    connect(link_, &sim::PtyLink::closed, this, &SimulatedMachine::unplugged);
+    connect(link_, &sim::PtyLink::closed, this, [this] {
+        // A frame cut by the unplug stays cut.
+        parser_.discard();
+        arrivals_.clear();
+        emit unplugged();
+    });
 }
 
 SimulatedMachine::~SimulatedMachine() = default;

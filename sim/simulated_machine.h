@@ -114,8 +114,9 @@ public:
     QString slavePath() const;
     QString errorString() const;
     bool isPlugged() const;
-    // Pulls the cable: closes the machine's end; the console's port sees an
-    // error. The machine stays unplugged.
+    // Pulls the cable: closes the machine's end (a frame cut by it is
+    // forgotten); the console's port sees an error. The machine stays
+    // unplugged until start() opens a new pseudo-terminal.
     void unplug();
 
     // --- Faults, per instance ---

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTextStream>
 #include <QUndoStack>
 #include <cstdio>
@@ -83,6 +84,7 @@ struct Figures {
     int requestRepeats = 0;   // block read requests sent again
     int writes = 0, reads = 0;
     int unplugs = 0;
+    int connectRetries = 0;     // connects clicked again (a lost identity report)
     int undone = 0, redone = 0; // undo and redo keys that moved the history
     int refusedTaken = 0;       // refused values that changed or sent something
     long rssEarlyKb = 0, rssEndKb = 0;
@@ -116,7 +118,7 @@ public:
 private:
     bool connect();
     void gesture();
-    void unplugAndReconnect();
+    bool unplugAndReconnect();
     bool barrier();
     void check(const char *when);
     void takeMessages();
@@ -164,19 +166,44 @@ void Soak::count(const QByteArray &p)
 
 // Connects with a click and waits for the end of the read-back. The console
 // then holds what the machine holds: what was lost before no longer counts.
+// The console asks for the machine's identity once: when that report is
+// dropped or corrupted it stays half connected, and the user clicks again
+// (once to disconnect, once to connect).
 bool Soak::connect()
 {
-    click(window_->form()->BT_CONNECT);
-    const bool ok = QTest::qWaitFor([&] { return con_.session.Link_State == 2 && !con_.xfer.busy(); }, 60000);
-    machine_.forgetLost();
-    lastRead_.clear();
-    return ok;
+    QPushButton *button = window_->form()->BT_CONNECT;
+    const auto synchronised = [&] { return con_.session.Link_State == 2 && !con_.xfer.busy(); };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            ++fig_.connectRetries;
+            if (con_.session.Link_State != 0)
+                click(button);
+            QTest::qWait(200);
+        }
+        click(button);
+        if (QTest::qWaitFor(synchronised, 15000)) {
+            machine_.forgetLost();
+            lastRead_.clear();
+            return true;
+        }
+    }
+    say(QStringLiteral("no connection: link state %1, port %2, %3, machine %4 on %5")
+            .arg(con_.session.Link_State)
+            .arg(window_->serialPort()->isOpen() ? QStringLiteral("open") : QStringLiteral("closed"))
+            .arg(con_.xfer.busy() ? QStringLiteral("busy") : QStringLiteral("not busy"))
+            .arg(machine_.isPlugged() ? QStringLiteral("plugged") : QStringLiteral("unplugged"))
+            .arg(machine_.slavePath()));
+    for (const QString &text : answers_.unexpected)
+        say(QStringLiteral("  message box \"%1\"").arg(text));
+    return false;
 }
 
 // A frame of no command after everything written so far: once the machine
 // has it, every earlier frame has arrived too.
 bool Soak::barrier()
 {
+    if (!con_.writer.isOpen())
+        return false;
     barrierSeen_ = false;
     const uint8_t raw[] = {proto::kWrite, 0x7E, uint8_t(++barriers_)};
     con_.writer.writeFrame(raw, sizeof raw);
@@ -216,17 +243,18 @@ void Soak::takeMessages()
     answers_.shown.clear();
 }
 
-void Soak::unplugAndReconnect()
+bool Soak::unplugAndReconnect()
 {
     ++fig_.unplugs;
     machine_.unplug();
     (void)QTest::qWaitFor([&] { return con_.session.Link_State == 0; }, 5000);
     for (int k = pick(0, 8); k > 0; --k) // edits stored while the cable is out
         gesture();
-    if (!machine_.start() || !connect()) {
-        say(QStringLiteral("reconnect failed: %1").arg(machine_.errorString()));
-        failed_ = true;
+    if (!machine_.start()) {
+        say(QStringLiteral("simulated machine: %1").arg(machine_.errorString()));
+        return false;
     }
+    return connect();
 }
 
 // The compare must list exactly what the machine lost; sending the console's
@@ -314,7 +342,10 @@ int Soak::run()
         if (fig_.rssEarlyKb == 0 && now >= earlyMs)
             fig_.rssEarlyKb = residentKb();
         if (now >= nextUnplug) {
-            unplugAndReconnect();
+            if (!unplugAndReconnect()) {
+                failed_ = true; // the rest of the session would say nothing
+                break;
+            }
             nextUnplug = clock_.elapsed() + unplugEvery * pick(50, 150) / 100;
         }
         if (now >= nextCheck) {
@@ -340,7 +371,7 @@ int Soak::run()
     say(QStringLiteral("repeats               %1 block requests, %2 heal rounds")
             .arg(fig_.requestRepeats).arg(fig_.healRepeats));
     say(QStringLiteral("refused values taken  %1").arg(fig_.refusedTaken));
-    say(QStringLiteral("unplugs               %1").arg(fig_.unplugs));
+    say(QStringLiteral("unplugs               %1 (%2 connects clicked again)").arg(fig_.unplugs).arg(fig_.connectRetries));
     say(QStringLiteral("compares as predicted %1 of %2 (%3 fields listed in all)")
             .arg(fig_.checksAsPredicted).arg(fig_.checks).arg(fig_.fieldsListed));
     say(QStringLiteral("undo steps held       %1 (at most %2)")

@@ -58,7 +58,7 @@ private slots:
             << QStringList{"--name", "Other", "--password", "123456", "--failure", "never-answered"}
             << QByteArray::fromHex("4f74686572ffffffffffffffffffffff50415353574f5244313233343536") << 0;
         QTest::newRow("paced, delayed, seeded")
-            << QStringList{"--paced", "--delay-ms", "20", "--seed", "9", "--drop", "0", "--corrupt", "0"}
+            << QStringList{"--paced", "--delay-ms", "20", "--seed", "9", "--drop", "0", "--corrupt", "0", "--lose", "0.5"}
             << QByteArray::fromHex("4b657374726978ffffffffffffffffff50415353574f5244ffffff000000") << 1;
     }
     void runs()
@@ -93,6 +93,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::newRow("drop above 1") << QStringList{"--drop", "1.5"};
         QTest::newRow("corrupt not a number") << QStringList{"--corrupt", "x"};
+        QTest::newRow("lose below 0") << QStringList{"--lose", "-0.1"};
         QTest::newRow("negative delay") << QStringList{"--delay-ms", "-5"};
         QTest::newRow("password of 5") << QStringList{"--password", "12345"};
         QTest::newRow("name of 17") << QStringList{"--name", "ABCDEFGHIJKLMNOPQ"};

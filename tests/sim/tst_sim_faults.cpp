@@ -418,6 +418,35 @@ private slots:
         peer.cmd.CMD_IDENTITY_READ();
         QCOMPARE(peer.reportsWithin(50).size(), 0);
     }
+
+    // A frame cut by the unplug is forgotten: after the reconnect its missing
+    // bytes are not taken from the new frames (a header cut before its length
+    // byte would take the next start byte, 0xFA, as a length of 250).
+    void reconnectAfterCutFrame_data()
+    {
+        QTest::addColumn<QByteArray>("cut");
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("start and type") << QByteArray::fromHex("faa2") << false;
+        QTest::newRow("header without length, paced") << QByteArray::fromHex("faa207") << true;
+        QTest::newRow("half an EQ band frame") << QByteArray::fromHex("faa2070905080108") << false;
+    }
+    void reconnectAfterCutFrame()
+    {
+        QFETCH(QByteArray, cut);
+        QFETCH(bool, paced);
+        ConsolePeer peer;
+        QVERIFY(peer.open());
+        peer.machine.setPaced(paced);
+        peer.port.write(cut);
+        QVERIFY(peer.port.waitForBytesWritten(1000));
+        QTest::qWait(50); // the bytes reach the machine's parser
+        peer.machine.unplug();
+        peer.port.close();
+        QVERIFY(peer.machine.start());
+        peer.port.setPortName(peer.machine.slavePath());
+        QVERIFY(peer.port.open(QIODevice::ReadWrite));
+        QVERIFY(!peer.ask(QByteArray::fromHex("0616")).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_SimFaults)
