@@ -104,6 +104,7 @@ void CompareController::showMachineCompare()
     if (machineDialog_)
         machineDialog_->showComparison(last_, con.text(QStringLiteral("控制台"), QStringLiteral("Console")),
                                        con.text(QStringLiteral("机器"), QStringLiteral("Machine")));
+    emit compared();
 }
 
 void CompareController::sendConsoleValues()
@@ -112,7 +113,7 @@ void CompareController::sendConsoleValues()
         return;
     std::vector<uint16_t> offsets;
     for (const compare::Row &r : last_.rows)
-        if (r.section == compare::Row::Field && r.sendable)
+        if (r.section != compare::Row::Reserved && r.sendable)
             offsets.push_back(uint16_t(r.offset));
     con.sendFields(offsets);
     // The machine answers in order: the read sees what was just sent.

@@ -6,8 +6,8 @@
 // "Send the console's values" sends the commands that carry the differing
 // fields and compares again; "Take the machine's values" stores them as the
 // gesture of its click (one undo step) and sends nothing. Fields the machine
-// changes by itself are listed apart and not sent: its knob and its automatic
-// switch own them.
+// changes by itself (its knob, its automatic switch) are listed apart; the
+// console's values of those a command carries are sent too.
 #pragma once
 
 #include "compare/image_compare.h"
@@ -49,6 +49,8 @@ public:
 signals:
     // The store took the machine's values at these offsets: the views show them.
     void storeTaken(const std::vector<uint16_t> &offsets);
+    // A compare with the machine is shown (last() holds it).
+    void compared();
 
 private:
     enum class Waiting { Nothing, Machine, Files };

@@ -110,7 +110,7 @@ void CompareDialog::showComparison(const compare::Comparison &c, const QString &
         table_->setItem(row, 0, new QTableWidgetItem(r.label));
         table_->setItem(row, 1, new QTableWidgetItem(r.aText));
         table_->setItem(row, 2, new QTableWidgetItem(r.bText));
-        if (kind_ == WithMachine && !r.sendable && r.section != compare::Row::SetOnMachine)
+        if (kind_ == WithMachine && !r.sendable)
             table_->setItem(row, 3, new QTableWidgetItem(text("无法发送", "cannot be sent")));
     }
     table_->resizeColumnsToContents();

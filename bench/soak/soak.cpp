@@ -15,6 +15,7 @@
 // not as predicted, a refused value changed or sent something, or console
 // and machine differ at the end; 2 when the session could not be set up.
 #include "app/edit_history.h"
+#include "compare/compare_controller.h"
 #include "link/protocol.h"
 #include "model/field_table.h"
 #include "resources/resources.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QUndoStack>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -62,17 +64,6 @@ bool sameRows(const fields::ImageDiff &a, const fields::ImageDiff &b)
         if (a.reserved[k].offset != b.reserved[k].offset || a.reserved[k].a != b.reserved[k].a)
             return false;
     return true;
-}
-
-// The image bytes of the rows a compare listed: what "send the console's
-// values" sends.
-std::vector<uint16_t> offsetsOf(const fields::ImageDiff &d)
-{
-    std::vector<uint16_t> out;
-    for (const fields::ValueRow &r : d.fields)
-        for (int k = 0; k < fields::field(r.ref.id).width; ++k)
-            out.push_back(uint16_t(fields::offsetOf(r.ref) + k));
-    return out;
 }
 
 struct Figures {
@@ -121,6 +112,7 @@ private:
     bool unplugAndReconnect();
     bool barrier();
     void check(const char *when);
+    bool compareNow(bool heal, fields::ImageDiff &shown);
     void takeMessages();
     void say(const QString &line) { std::printf("%s\n", qPrintable(line)), std::fflush(stdout); }
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
@@ -257,6 +249,34 @@ bool Soak::unplugAndReconnect()
     return connect();
 }
 
+// The console's compare with the machine (a live read into its own buffer):
+// its rows, in image order. With `heal`, "Send the console's values" of the
+// compare shown, which compares again.
+bool Soak::compareNow(bool heal, fields::ImageDiff &shown)
+{
+    CompareController &compares = window_->compareControl();
+    bool done = false;
+    const QMetaObject::Connection c = QObject::connect(&compares, &CompareController::compared, [&] { done = true; });
+    if (heal)
+        compares.sendConsoleValues();
+    else
+        compares.compareWithMachine();
+    const bool ok = QTest::qWaitFor([&] { return done; }, 30000);
+    QObject::disconnect(c);
+    if (!ok)
+        return false;
+    shown.clear();
+    for (const compare::Row &r : compares.last().rows) {
+        if (r.section == compare::Row::Reserved)
+            shown.reserved.push_back({r.offset, uint8_t(r.a), uint8_t(r.b)});
+        else
+            shown.fields.push_back({r.ref, r.a, r.b});
+    }
+    std::sort(shown.fields.begin(), shown.fields.end(),
+              [](const fields::ValueRow &a, const fields::ValueRow &b) { return a.ref < b.ref; });
+    return true;
+}
+
 // The compare must list exactly what the machine lost; sending the console's
 // values must leave nothing (rounds repeat while heal commands are lost too).
 void Soak::check(const char *when)
@@ -271,8 +291,15 @@ void Soak::check(const char *when)
     ++fig_.checks;
     bool asPredicted = true;
     int listed = -1;
+    fields::ImageDiff shown;
     for (int round = 0; round < 10; ++round) {
-        const fields::ImageDiff shown = fields::diff(con_.store.Param_Image, machine_.image());
+        // "Compare with machine" from the Option menu, then "Send the
+        // console's values" (which compares again by itself).
+        if (!compareNow(round > 0, shown)) {
+            say(QStringLiteral("%1: the compare did not finish").arg(QLatin1String(when)));
+            asPredicted = false;
+            break;
+        }
         const fields::ImageDiff predicted = fields::diff(machine_.imageAsSent(), machine_.image());
         if (!sameRows(shown, predicted)) {
             asPredicted = false;
@@ -297,9 +324,6 @@ void Soak::check(const char *when)
             break;
         if (round > 0)
             ++fig_.healRepeats;
-        con_.sendFields(offsetsOf(shown)); // "Send the console's values"
-        if (!barrier())
-            break;
     }
     fig_.fieldsListed += qMax(0, listed);
     const bool healed = fields::diff(con_.store.Param_Image, machine_.image()).empty();
