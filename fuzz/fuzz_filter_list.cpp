@@ -3,6 +3,7 @@
 // was; every accepted filter has a finite frequency, gain and Q within their
 // ranges, a reported preamp is finite and in range, and each filter of
 // another type is listed by its line.
+#include "fuzz/fuzz_check.h"
 #include "measure/filter_list.h"
 
 #include <cmath>
@@ -10,13 +11,8 @@
 
 using namespace kx::measure;
 
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
+using kx::fuzz::check;
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

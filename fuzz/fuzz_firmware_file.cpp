@@ -6,6 +6,7 @@
 // (size first, then signature, then a whole read), every refusal has its
 // words and takes nothing, and what is accepted fits the firmware buffer and
 // is the file itself padded with 0xFF to whole 512-byte frames.
+#include "fuzz/fuzz_check.h"
 #include "scenes/firmware_file.h"
 #include "fuzz/scratch_dir.h"
 
@@ -16,15 +17,12 @@
 
 using namespace kx;
 
+using kx::fuzz::check;
+
 namespace {
 std::unique_ptr<QTemporaryDir> dir;
 QString path;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 FirmwareVerdict expectedVerdict(qint64 fileSize, const QByteArray &read)
 {

@@ -4,6 +4,7 @@
 // leaves the curve as it was; an accepted curve has positive, finite, rising
 // frequencies, finite levels within range and at least ten points in
 // 20 Hz .. 20 kHz, and smoothing and normalising it keep every level finite.
+#include "fuzz/fuzz_check.h"
 #include "measure/curve.h"
 
 #include <cmath>
@@ -11,13 +12,8 @@
 
 using namespace kx::measure;
 
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
+using kx::fuzz::check;
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

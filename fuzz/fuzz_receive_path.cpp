@@ -43,6 +43,7 @@
 //   into range and touches nothing else;
 // - the caption, role and position lookups of every channel's stored indices
 //   give one of their table's entries (AddressSanitizer watches the tables).
+#include "fuzz/fuzz_check.h"
 #include "link/link_controller.h"
 #include "model/captions.h"
 
@@ -60,13 +61,10 @@
 
 using namespace kx;
 
+using kx::fuzz::check;
+
 namespace {
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // ------------------------------------------------------------ input
 

@@ -9,6 +9,7 @@
 // image is taken only from a file of exactly its format's size with a scene
 // 1..9 where one is named, and is those bytes; a refusal names the file and
 // leaves the image as it was.
+#include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_dir.h"
 #include "model/scene_address.h"
 
@@ -19,15 +20,12 @@
 
 using namespace kx;
 
+using kx::fuzz::check;
+
 namespace {
 std::unique_ptr<QTemporaryDir> dir;
 QString path;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 QByteArray sized(const QByteArray &seed, qint64 size)
 {
