@@ -121,7 +121,8 @@ void Ui_CarMap::setupUi(QDialog *CarMap)
     arial12.setPointSize(12);
     BT_Unit->setFont(arial12);
     BT_Unit->setFocusPolicy(Qt::NoFocus);
-    BT_Unit->setStyleSheet(kx::form::menuButtonSheet(QStringLiteral("BT_Unit"), QStringLiteral("rgb(37, 31, 29)"),
+    kx::form::giveMenuButtonColours(BT_Unit);
+    BT_Unit->setStyleSheet(kx::form::menuButtonSheet(QStringLiteral("BT_Unit"),
                                                      QStringLiteral("UpdownDnNor.png"),
                                                      QStringLiteral("UpdownDnOn.png")));
 

@@ -1,5 +1,8 @@
 #include "forms/form_styles.h"
 
+#include <QPalette>
+#include <QWidget>
+
 namespace kx::form
 {
 
@@ -52,15 +55,30 @@ QString transparentFieldSheet(const QString &name, const QString &textColor)
            QStringLiteral(";background-color: transparent;border-width:0;border-style:outset;}");
 }
 
-QString menuButtonSheet(const QString &name, const QString &background, const QString &indicatorNormal,
-                        const QString &indicatorHover)
+QString menuButtonSheet(const QString &name, const QString &indicatorNormal, const QString &indicatorHover)
 {
     const QString sel = QStringLiteral("QPushButton#") + name;
-    return sel + QStringLiteral("{background-color: ") + background +
-           QStringLiteral(";color: rgb(255, 255, 255);}") + sel +
-           QStringLiteral("::menu-indicator{border-image: ") + url(indicatorNormal) + QStringLiteral(";}") +
+    return sel + QStringLiteral("::menu-indicator{border-image: ") + url(indicatorNormal) + QStringLiteral(";}") +
            sel + QStringLiteral("::menu-indicator:hover{border-image: ") + url(indicatorHover) +
            QStringLiteral(";}");
+}
+
+void giveMenuButtonColours(QWidget *button, const QColor &background)
+{
+    // Exactly the roles a sheet's "background-color: ...; color: rgb(255,
+    // 255, 255)" would set.
+    const QBrush text(QColor(255, 255, 255));
+    QPalette p = button->palette();
+    p.setBrush(QPalette::Button, background);
+    p.setBrush(QPalette::Window, background);
+    p.setBrush(QPalette::Light, background.lighter(115));
+    p.setBrush(QPalette::Midlight, background.lighter(107));
+    p.setBrush(QPalette::Dark, background.darker(150));
+    p.setBrush(QPalette::Shadow, background.darker(300));
+    p.setBrush(QPalette::ButtonText, text);
+    p.setBrush(QPalette::WindowText, text);
+    p.setBrush(QPalette::Text, text);
+    button->setPalette(p);
 }
 
 QString verticalSliderSheet(const QString &name, const QString &thumbNormal, const QString &thumbHover,

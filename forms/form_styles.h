@@ -8,7 +8,10 @@
 // itself ("QPushButton#BT_CH1"), so it never leaks onto other widgets.
 #pragma once
 
+#include <QColor>
 #include <QString>
+
+class QWidget;
 
 namespace kx::form
 {
@@ -46,9 +49,14 @@ QString transparentFieldSheet(const QString &name,
 // The same declarations without a selector (the shelf fields carry them so).
 QString transparentFieldDeclarations();
 
-// Flat button that opens a drop-down menu, with its arrow drawn from two images.
-QString menuButtonSheet(const QString &name, const QString &background, const QString &indicatorNormal,
-                        const QString &indicatorHover);
+// Flat button that opens a drop-down menu: the sheet draws its arrow from two
+// images; its colours (white on brown) are its palette, from
+// giveMenuButtonColours. Given by a sheet, the colours would be laid on a new
+// copy of the palette at every paint, and the platform style, which caches the
+// button's bevel under the palette's identity, would add a picture to the
+// process-wide pixmap cache each time the button is painted.
+QString menuButtonSheet(const QString &name, const QString &indicatorNormal, const QString &indicatorHover);
+void giveMenuButtonColours(QWidget *button, const QColor &background = QColor(37, 31, 29));
 
 // Vertical slider: thumb images for normal and hover, the shared groove and
 // the fallback handle. A non-empty handle background is added to the thumb rules.

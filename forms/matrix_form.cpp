@@ -150,7 +150,7 @@ QString childRules()
     for (int c = 0; c < kMatrixOutputs; ++c) {
         const QString n = QString::number(c + 1);
         rules += plainImageSheet(QStringLiteral("BT_CH") + n, QStringLiteral("CH") + n + QStringLiteral("Nor.png"), true);
-        rules += menuButtonSheet(QStringLiteral("BT_CH_NAME_") + n, QStringLiteral("rgb(37, 31, 29)"),
+        rules += menuButtonSheet(QStringLiteral("BT_CH_NAME_") + n,
                                  QStringLiteral("DownNor.png"), QStringLiteral("DownOn.png"));
     }
     // Polarity buttons: the form's picture until the dialog marks each one
@@ -248,6 +248,7 @@ void Ui_Matrix::setupUi(QDialog *Matrix)
         QPushButton *name = f.make<QPushButton>(QStringLiteral("BT_CH_NAME_") + n, {kNameX[c], 125, 84, 17});
         name->setFocusPolicy(Qt::NoFocus);
         name->setFont(nameFont);
+        giveMenuButtonColours(name);
         BT_CH_NAME[size_t(c)] = name;
     }
 

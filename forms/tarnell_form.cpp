@@ -106,7 +106,6 @@ constexpr QSize kCommandButtonSize{74, 26};
 constexpr QSize kSmallIcon{52, 24};
 const auto kClickAndWheelFocus = static_cast<Qt::FocusPolicy>(Qt::WheelFocus & ~Qt::TabFocus); // value 14
 const QString kYaHei = QStringLiteral("微软雅黑");
-const QString kMenuBrown = QStringLiteral("rgb(37, 31, 29)");
 const QString kLockHint = QStringLiteral("background-color: transparent;border-width:0;border-style:outset;");
 
 QFont points(int pt)
@@ -271,20 +270,21 @@ public:
     // Flat caption button that carries a drop-down menu. Its focus policy is
     // left to the caller: the crossover buttons keep the button default.
     QPushButton *menuButton(const Named<QPushButton> &n, const QRect &g, const QFont &font,
-                            const QString &background, const QString &indicatorNormal,
-                            const QString &indicatorHover)
+                            const QString &indicatorNormal, const QString &indicatorHover,
+                            const QColor &background = QColor(37, 31, 29))
     {
         QPushButton *b = make(n, g);
         b->setFont(font);
         b->setContextMenuPolicy(Qt::ActionsContextMenu);
         b->setAcceptDrops(true);
-        look(b, menuButtonSheet(QLatin1String(n.name), background, indicatorNormal, indicatorHover));
+        giveMenuButtonColours(b, background);
+        look(b, menuButtonSheet(QLatin1String(n.name), indicatorNormal, indicatorHover));
         return b;
     }
 
     QPushButton *menuButton(const Named<QPushButton> &n, const QRect &g, const QFont &font)
     {
-        return menuButton(n, g, font, kMenuBrown, QStringLiteral("DownNor.png"),
+        return menuButton(n, g, font, QStringLiteral("DownNor.png"),
                           QStringLiteral("DownOn.png"));
     }
 
@@ -410,7 +410,7 @@ void buildForm(FormBuilder &f)
     f.slider(KX_M(Slider_Total_Bar), {20, 121, 21, 116}, 600, QStringLiteral("MainThumbNor.png"),
              QStringLiteral("MainThumbOn.png"), QStringLiteral("transparent"), QStringLiteral("transparent"));
     f.transparentButton(KX_M(BT_MainMute), {16, 246, 32, 18}, kSmallIcon);
-    f.menuButton(KX_M(BT_HPF_TYPE), {100, 80, 82, 17}, points(9), kMenuBrown,
+    f.menuButton(KX_M(BT_HPF_TYPE), {100, 80, 82, 17}, points(9),
                  QStringLiteral("UpdownDnNor.png"), QStringLiteral("UpdownDnOn.png"));
     f.valueField(KX_M(Edit_HPF_Freq), {100, 106, 77, 16}, yaHei(10));
     f.stepButton(KX_M(BT_HPF_FREQ_UP), {170, 108, 10, 7}, Step::Up, kSmallIcon)->setAutoRepeatInterval(100);
@@ -439,8 +439,8 @@ void buildForm(FormBuilder &f)
                       QLatin1String(c.normal), QLatin1String(c.hover), QLatin1String(c.pressed));
 
     // Delay unit menu holder: one pixel right of the 1260-pixel window, never visible.
-    f.menuButton(KX_M(BT_Unit), {1260, 416, 15, 19}, points(11), QStringLiteral("rgb(27, 27, 27)"),
-                 QStringLiteral("DownNor.png"), QStringLiteral("DownOn.png"))
+    f.menuButton(KX_M(BT_Unit), {1260, 416, 15, 19}, points(11), QStringLiteral("DownNor.png"),
+                 QStringLiteral("DownOn.png"), QColor(27, 27, 27))
         ->setFocusPolicy(Qt::StrongFocus);
     f.valueField(KX_M(Edit_Q_SetText), {100, 446, 48, 16}, yaHei(9));
 

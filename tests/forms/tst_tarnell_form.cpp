@@ -180,6 +180,8 @@ private slots:
     void sheetContents_data();
     void sheetContents();
     void sheetImagesAreCatalogued();
+    void menuButtonColours_data();
+    void menuButtonColours();
     void stacking();
     void focusPolicies_data();
     void focusPolicies();
@@ -754,20 +756,14 @@ void tst_TarnellForm::sheetContents_data()
         << QStringList();
     QTest::newRow("Slider_CHVol_Bar_9")
         << QStringList{QStringLiteral("CHThumbNor.png")} << QStringList{QStringLiteral("rgb(85, 255")};
-    QTest::newRow("BT_HPF_TYPE") << QStringList{QStringLiteral("background-color: rgb(37, 31, 29)"),
-                                                QStringLiteral("color: rgb(255, 255, 255)"),
-                                                QStringLiteral("UpdownDnNor.png"),
-                                                QStringLiteral("UpdownDnOn.png")}
-                                 << QStringList();
-    QTest::newRow("BT_LPF_TYPE") << QStringList{QStringLiteral("rgb(37, 31, 29)"),
-                                                QStringLiteral("/DownNor.png"), QStringLiteral("/DownOn.png")}
-                                 << QStringList{QStringLiteral("Updown")};
-    QTest::newRow("BT_CH_NAME_6") << QStringList{QStringLiteral("rgb(37, 31, 29)"),
-                                                 QStringLiteral("/DownNor.png")}
-                                  << QStringList();
-    QTest::newRow("BT_Unit") << QStringList{QStringLiteral("background-color: rgb(27, 27, 27)"),
-                                            QStringLiteral("/DownOn.png")}
-                             << QStringList{QStringLiteral("rgb(37, 31, 29)")};
+    // The menu buttons' sheets draw only their arrows; their colours are
+    // their palettes (menuButtonColours).
+    QTest::newRow("BT_HPF_TYPE") << QStringList{QStringLiteral("UpdownDnNor.png"), QStringLiteral("UpdownDnOn.png")}
+                                 << QStringList{QStringLiteral("color")};
+    QTest::newRow("BT_LPF_TYPE") << QStringList{QStringLiteral("/DownNor.png"), QStringLiteral("/DownOn.png")}
+                                 << QStringList{QStringLiteral("Updown"), QStringLiteral("color")};
+    QTest::newRow("BT_CH_NAME_6") << QStringList{QStringLiteral("/DownNor.png")} << QStringList{QStringLiteral("color")};
+    QTest::newRow("BT_Unit") << QStringList{QStringLiteral("/DownOn.png")} << QStringList{QStringLiteral("color")};
     QTest::newRow("BT_SENCE") << QStringList{QStringLiteral("menu-indicator"), QStringLiteral("image:none")}
                               << QStringList();
     QTest::newRow("BT_MainMute") << QStringList{QStringLiteral("background-color: transparent")}
@@ -803,6 +799,36 @@ void tst_TarnellForm::sheetContents()
         QVERIFY2(kx::form::sheetOf(w).contains(f), qPrintable(f));
     for (const QString &f : absent)
         QVERIFY2(!kx::form::sheetOf(w).contains(f), qPrintable(f));
+}
+
+// White on brown, by palette, as a sheet's background-color and color give them.
+void tst_TarnellForm::menuButtonColours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("background");
+    for (const char *name : {"BT_HPF_TYPE", "BT_HPF_SLOPE", "BT_LPF_TYPE", "BT_LPF_SLOPE", "BT_CH_NAME_1", "BT_CH_NAME_10"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QColor(37, 31, 29);
+    QTest::newRow("BT_Unit") << QStringLiteral("BT_Unit") << QColor(27, 27, 27);
+}
+
+void tst_TarnellForm::menuButtonColours()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, background);
+    QWidget *w = child(name);
+    QVERIFY(w);
+    w->ensurePolished();
+    const QPalette p = w->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QCOMPARE(p.color(group, QPalette::Button), background);
+        QCOMPARE(p.color(group, QPalette::Window), background);
+        QCOMPARE(p.color(group, QPalette::Light), background.lighter(115));
+        QCOMPARE(p.color(group, QPalette::Midlight), background.lighter(107));
+        QCOMPARE(p.color(group, QPalette::Dark), background.darker(150));
+        QCOMPARE(p.color(group, QPalette::Shadow), background.darker(300));
+        for (const QPalette::ColorRole text : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+            QCOMPARE(p.color(group, text), QColor(Qt::white));
+    }
 }
 
 // A misspelt picture name would draw nothing; every url must be a catalogued picture.

@@ -20,7 +20,11 @@
 #include "tests/support/scripted_ui.h"
 #include "tools/screenshot/shots.h"
 
+#define Q_TEST_QPIXMAPCACHE // QPixmapCache::totalUsed
+#include <QPixmapCache>
+
 #include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +62,7 @@ private slots:
     void initTestCase();
     void windowsAndDialogs_data();
     void windowsAndDialogs();
+    void repaintsReuseThePixmapCache();
 
 private:
     // Renders every picture of one language, before and after the read-back,
@@ -186,6 +191,43 @@ void tst_Look::windowsAndDialogs()
             wrong << problem;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+// Painting the window again and again, after a read-back, draws with the
+// pictures the platform style cached the first time. (With the menu buttons'
+// colours in their sheets, every paint of one added a 5 KB picture to the
+// process-wide pixmap cache: 80 KB each time the whole window was painted,
+// about 10 KB a channel selection, until the cache was full after hours of
+// tuning.) The cache counts in whole megabytes, hence the 100 paints.
+void tst_Look::repaintsReuseThePixmapCache()
+{
+    kx::SimulatedMachine machine;
+    QVERIFY2(machine.start(), qPrintable(machine.errorString()));
+    kx::shots::seedMachine(machine);
+    kx::Console con;
+    kx::test::ScriptedUi answers;
+    con.ui = &answers;
+    QTemporaryDir dir;
+    con.languageFile = dir.filePath(QStringLiteral("Kestrix.LG"));
+    Tarnell window(con);
+    const QString path = machine.slavePath();
+    window.setPortLister([path] {
+        return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
+    });
+    window.applyLanguage(true);
+    window.show();
+    window.on_BT_CONNECT_clicked();
+    QVERIFY(QTest::qWaitFor([&] { return con.session.Link_State == 2; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return !con.xfer.busy(); }, 5000));
+    window.pausePolling();
+
+    window.grab();
+    window.grab();
+    const int usedMb = QPixmapCache::totalUsed();
+    for (int k = 0; k < 100; ++k)
+        window.grab();
+    QVERIFY2(QPixmapCache::totalUsed() <= usedMb + 1,
+             qPrintable(QStringLiteral("%1 MB, then %2 MB").arg(usedMb).arg(QPixmapCache::totalUsed())));
 }
 
 QTEST_MAIN(tst_Look)
