@@ -116,6 +116,13 @@ bool interfaceIsEnglish(const QString &executableDir)
 
 int runWindow(int argc, char *argv[], const Options &o, bool withSimulator)
 {
+    // The console paints with the raster engine only. On X11 the toolkit
+    // otherwise loads its OpenGL integration for the first window (GLX, the
+    // Mesa driver and with it LLVM: most of a bare window's start), in case a
+    // window later shows OpenGL content; none of ours does. The look is the
+    // same to the pixel. A value the user sets is kept.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     // Installed, the window belongs to the desktop entry of that name (the
     // Wayland app id; docks group and label it by the entry) and shows the

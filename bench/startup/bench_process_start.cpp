@@ -108,9 +108,11 @@ private:
 // Starts `program` on the server and returns the milliseconds until its
 // window is mapped (negative when it never is); then ends it. *cpuMs gets
 // the CPU time the process used until it was ended.
-double timeToMappedWindow(XServer &x, const char *program, double *cpuMs = nullptr)
+double timeToMappedWindow(XServer &x, const char *program, double *cpuMs = nullptr, const char *extraEnv = nullptr)
 {
     std::vector<std::string> env{"DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb", "HOME=" + std::string(getenv("HOME") ? getenv("HOME") : "/tmp")};
+    if (extraEnv)
+        env.push_back(extraEnv);
     if (const char *xdg = getenv("XDG_RUNTIME_DIR"))
         env.push_back(std::string("XDG_RUNTIME_DIR=") + xdg);
     std::vector<char *> envp;
@@ -152,12 +154,17 @@ void BM_ProcessStartToShownWindow(benchmark::State &state)
     // One start of each, untimed: the files the programs load are in the cache.
     timeToMappedWindow(x, KX_BARE_BIN);
     timeToMappedWindow(x, KX_CONSOLE_BIN);
-    std::vector<double> bare, console, bareCpu, consoleCpu;
+    // The console leaves the toolkit's OpenGL integration unloaded (it paints
+    // with the raster engine only); the bare program loads it, as any Qt
+    // program does by default. The console with it loaded is timed too.
+    constexpr const char *kWithGl = "QT_XCB_GL_INTEGRATION=xcb_glx";
+    std::vector<double> bare, console, bareCpu, consoleCpu, consoleGl;
     for (auto _ : state) {
         double bc = 0, cc = 0;
         const double b = timeToMappedWindow(x, KX_BARE_BIN, &bc);
         const double c = timeToMappedWindow(x, KX_CONSOLE_BIN, &cc);
-        if (b < 0 || c < 0) {
+        const double g = timeToMappedWindow(x, KX_CONSOLE_BIN, nullptr, kWithGl);
+        if (b < 0 || c < 0 || g < 0) {
             state.SkipWithError("a window was not mapped within 20 s");
             return;
         }
@@ -165,6 +172,7 @@ void BM_ProcessStartToShownWindow(benchmark::State &state)
         console.push_back(c);
         bareCpu.push_back(bc);
         consoleCpu.push_back(cc);
+        consoleGl.push_back(g);
         state.SetIterationTime(c / 1e3);
     }
     const double mb = median(bare), mc = median(console);
@@ -175,6 +183,8 @@ void BM_ProcessStartToShownWindow(benchmark::State &state)
     state.counters["bare_cpu_ms"] = median(bareCpu);
     state.counters["console_cpu_ms"] = median(consoleCpu);
     state.counters["ratio_to_limit"] = mc / mb / kLimit;
+    state.counters["console_with_gl_ms"] = median(consoleGl);
+    state.counters["ratio_with_gl"] = median(consoleGl) / mb;
 }
 BENCHMARK(BM_ProcessStartToShownWindow)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
