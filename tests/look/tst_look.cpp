@@ -52,6 +52,42 @@ template <class T> T *topLevel()
     return nullptr;
 }
 
+// The main window on a simulated machine seeded as for the README's pictures,
+// shown in one language, ready to read it back.
+struct SeededWindow {
+    QTemporaryDir dir;
+    kx::SimulatedMachine machine;
+    kx::Console con;
+    kx::test::ScriptedUi answers;
+    std::unique_ptr<Tarnell> window;
+
+    explicit SeededWindow(bool english)
+    {
+        if (!machine.start())
+            qFatal("simulated machine: %s", qPrintable(machine.errorString()));
+        kx::shots::seedMachine(machine);
+        con.ui = &answers;
+        con.languageFile = dir.filePath(QStringLiteral("Kestrix.LG"));
+        window = std::make_unique<Tarnell>(con);
+        const QString path = machine.slavePath();
+        window->setPortLister([path] {
+            return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
+        });
+        window->applyLanguage(english);
+        window->show();
+    }
+    // Connects, waits for the read-back and the transfers after it, and stops the polling.
+    void readBack()
+    {
+        window->on_BT_CONNECT_clicked();
+        if (!QTest::qWaitFor([&] { return con.session.Link_State == 2; }, 20000))
+            qFatal("the read-back of the simulated machine did not end");
+        (void)QTest::qWaitFor([&] { return !con.xfer.busy(); }, 5000);
+        QTest::qWait(400);
+        window->pausePolling();
+    }
+};
+
 } // namespace
 
 class tst_Look : public QObject
@@ -91,22 +127,9 @@ QMap<QString, QImage> tst_Look::renderAll(bool english)
     const QString lang = english ? QStringLiteral("-en") : QStringLiteral("-zh");
     QMap<QString, QImage> out;
 
-    QTemporaryDir dir;
-    kx::SimulatedMachine machine;
-    if (!machine.start())
-        qFatal("simulated machine: %s", qPrintable(machine.errorString()));
-    kx::shots::seedMachine(machine);
-    kx::Console con;
-    kx::test::ScriptedUi answers;
-    con.ui = &answers;
-    con.languageFile = dir.filePath(QStringLiteral("Kestrix.LG"));
-    Tarnell window(con);
-    const QString path = machine.slavePath();
-    window.setPortLister([path] {
-        return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
-    });
-    window.applyLanguage(english);
-    window.show();
+    SeededWindow seeded(english);
+    Tarnell &window = *seeded.window;
+    kx::Console &con = seeded.con;
 
     const auto dialogs = [&](const QString &when) {
         const QString tail = lang + when;
@@ -136,12 +159,7 @@ QMap<QString, QImage> tst_Look::renderAll(bool english)
     };
 
     dialogs(QStringLiteral("-before"));
-    window.on_BT_CONNECT_clicked();
-    if (!QTest::qWaitFor([&] { return con.session.Link_State == 2; }, 20000))
-        qFatal("the read-back of the simulated machine did not end");
-    (void)QTest::qWaitFor([&] { return !con.xfer.busy(); }, 5000);
-    QTest::qWait(400);
-    window.pausePolling();
+    seeded.readBack();
     dialogs(QStringLiteral("-after"));
     return out;
 }
@@ -201,26 +219,9 @@ void tst_Look::windowsAndDialogs()
 // tuning.) The cache counts in whole megabytes, hence the 100 paints.
 void tst_Look::repaintsReuseThePixmapCache()
 {
-    kx::SimulatedMachine machine;
-    QVERIFY2(machine.start(), qPrintable(machine.errorString()));
-    kx::shots::seedMachine(machine);
-    kx::Console con;
-    kx::test::ScriptedUi answers;
-    con.ui = &answers;
-    QTemporaryDir dir;
-    con.languageFile = dir.filePath(QStringLiteral("Kestrix.LG"));
-    Tarnell window(con);
-    const QString path = machine.slavePath();
-    window.setPortLister([path] {
-        return QList<kx::PortCandidate>{{path, QString::fromLatin1(kx::kAdapterDescription), 0, 0, false}};
-    });
-    window.applyLanguage(true);
-    window.show();
-    window.on_BT_CONNECT_clicked();
-    QVERIFY(QTest::qWaitFor([&] { return con.session.Link_State == 2; }, 20000));
-    QVERIFY(QTest::qWaitFor([&] { return !con.xfer.busy(); }, 5000));
-    window.pausePolling();
-
+    SeededWindow seeded(true);
+    seeded.readBack();
+    Tarnell &window = *seeded.window;
     window.grab();
     window.grab();
     const int usedMb = QPixmapCache::totalUsed();
