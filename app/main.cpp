@@ -19,7 +19,9 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -114,6 +116,28 @@ bool interfaceIsEnglish(const QString &executableDir)
     return !path.isEmpty() && kx::languageFileSelectsEnglish(path);
 }
 
+// Runs `then` from the event loop once `window` has painted itself for the first time.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> then) : then_(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && then_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::move(then_));
+            then_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 int runWindow(int argc, char *argv[], const Options &o, bool withSimulator)
 {
     // The console paints with the raster engine only. On X11 the toolkit
@@ -128,7 +152,6 @@ int runWindow(int argc, char *argv[], const Options &o, bool withSimulator)
     // Wayland app id; docks group and label it by the entry) and shows the
     // entry's icon from the hicolor theme. From the build tree neither exists.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.KestrixConsole"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.corvane.KestrixConsole")));
     kxRegisterFonts();
 
     QCommandLineParser options;
@@ -160,6 +183,12 @@ int runWindow(int argc, char *argv[], const Options &o, bool withSimulator)
     if (!forcedPort.isEmpty())
         window.setPortLister([forcedPort] { return kx::systemPorts(forcedPort); });
     window.show();
+    // Looking the icon up in the theme (the icon-engine plugins, the theme's
+    // index) costs about a tenth of the start: it waits until the window has
+    // painted itself once, then goes to the window and the taskbar.
+    AfterFirstPaint iconLater(&window, [] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.corvane.KestrixConsole")));
+    });
     return app.exec();
 }
 
