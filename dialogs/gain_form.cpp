@@ -119,9 +119,9 @@ void GainForm::showStored()
 void GainForm::sliderMoved(int k, int value)
 {
     // The slider's range is the byte's range; the clamp only guards the u8.
-    con.store.Param_Image.Input_Sensitivity(k) = uint8_t(std::clamp(value, 0, 255));
+    con.edit([k, value](Store &s) { s.Param_Image.Input_Sensitivity(k) = uint8_t(std::clamp(value, 0, 255)); },
+             [](CommandSet &c) { c.CMD_INPUT_SENSITIVITY(); });
     Dosplay_Process();
-    con.send([](CommandSet &c) { c.CMD_INPUT_SENSITIVITY(); });
 }
 
 void GainForm::fieldEntered(int k)

@@ -200,11 +200,10 @@ void Matrix::Source_Click_Process(int source)
 {
     if (source < 0 || source >= kMatrixSources)
         return;
-    ParamImage &img = con.store.Param_Image;
-    if (img.Source() != source) {
-        img.Source() = uint8_t(source);
+    if (con.store.Param_Image.Source() != source) {
+        con.edit([source](Store &s) { s.Param_Image.Source() = uint8_t(source); },
+                 [](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
         Display_Source();
-        con.send([](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
         emit Matrix_ChangeEvent(255);
     }
     setMatrixSource(uint8_t(source));
@@ -303,9 +302,9 @@ void Matrix::showGains(bool send)
 
 void Matrix::InputGain_Slider_Process(int source, int value)
 {
-    con.store.Param_Image.Input_Gain(source) = uint16_t(value);
+    con.edit([source, value](Store &s) { s.Param_Image.Input_Gain(source) = uint16_t(value); },
+             [source](CommandSet &c) { c.CMD_INPUT_GAIN(source); });
     ui.Edit_InputGain[size_t(source)]->setText(volumeText(value));
-    con.send([source](CommandSet &c) { c.CMD_INPUT_GAIN(source); });
 }
 
 void Matrix::InputGain_Enter_Process(int source)

@@ -182,9 +182,9 @@ void Matrix::showMixVolumeAndStep(bool send)
 
 void Matrix::on_Slider_MixVol_valueChanged(int value)
 {
-    con.store.Param_Image.Mix_Volume() = uint16_t(value);
+    con.edit([value](Store &s) { s.Param_Image.Mix_Volume() = uint16_t(value); },
+             [](CommandSet &c) { c.CMD_MIX_VOLUME(); });
     showMixVolumeText();
-    con.send([](CommandSet &c) { c.CMD_MIX_VOLUME(); });
 }
 
 void Matrix::on_Edit_MixVol_returnPressed()
@@ -209,7 +209,7 @@ void Matrix::on_Edit_MixVol_returnPressed()
 
 void Matrix::on_Slider_MixStep_valueChanged(int value)
 {
-    con.store.Param_Image.Mix_Step() = uint8_t(value);
+    con.edit([value](Store &s) { s.Param_Image.Mix_Step() = uint8_t(value); },
+             [](CommandSet &c) { c.CMD_MIX_STEP(); });
     showMixStepText();
-    con.send([](CommandSet &c) { c.CMD_MIX_STEP(); });
 }

@@ -54,8 +54,8 @@ void SourceButtons::selectSource(int source)
 {
     if (source < 0 || source >= kSources || con.store.Param_Image.Source() == source)
         return;
-    con.store.Param_Image.Source() = uint8_t(source);
+    con.edit([source](Store &s) { s.Param_Image.Source() = uint8_t(source); },
+             [](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
     Display_Source();
-    con.send([](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
     con.views.Source_Refresh_Pending = 1;
 }

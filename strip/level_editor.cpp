@@ -191,9 +191,9 @@ void LevelEditor::phaseClicked(int c)
     Phase_Buttons_Refresh();
     // Members toggle, they do not copy.
     for (int j : groupMembers(con.store, c)) {
-        img.CH_Phase(j) = img.CH_Phase(j) != 1 ? 1 : 0;
+        con.edit([j](Store &s) { s.Param_Image.CH_Phase(j) = s.Param_Image.CH_Phase(j) != 1 ? 1 : 0; },
+                 [j](CommandSet &cmd) { cmd.CMD_CHANNEL_PHASE(j); });
         Phase_Buttons_Refresh();
-        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_PHASE(j); });
     }
     con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_PHASE(c); });
 }
@@ -210,9 +210,9 @@ void LevelEditor::muteClicked(int c)
     }
     Mute_Buttons_Refresh();
     for (int j : groupMembers(con.store, c)) {
-        img.CH_Mute(j) = img.CH_Mute(j) != 1 ? 1 : 0;
+        con.edit([j](Store &s) { s.Param_Image.CH_Mute(j) = s.Param_Image.CH_Mute(j) != 1 ? 1 : 0; },
+                 [j](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(j); });
         Mute_Buttons_Refresh();
-        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(j); });
     }
     con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(c); });
 }
