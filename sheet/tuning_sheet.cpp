@@ -6,6 +6,7 @@
 #include "model/captions.h"
 #include "model/encodings.h"
 #include "model/store.h"
+#include "sheet/pdf_writer.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextLayout>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -55,13 +55,150 @@ struct Column {
     Qt::Alignment align = Qt::AlignLeft;
 };
 
+struct SheetFont {
+    qreal points;
+    bool bold;
+};
+
+// What the sheet is drawn on, in points from a page's top-left corner: the
+// sheet's own PDF writer, or a painter on a printer (or on Qt's PDF writer,
+// when the fonts are not TrueType faces the sheet's writer can embed). Each
+// measures its own text; the sheet places every line itself, so both break
+// lines and pages alike.
+class SheetCanvas
+{
+public:
+    virtual ~SheetCanvas() = default;
+    virtual qreal advance(const QString &s, SheetFont f) = 0;
+    virtual qreal ascent(SheetFont f) = 0;
+    virtual qreal height(SheetFont f) = 0; // one line's
+    virtual void text(const QPointF &origin, const QString &s, SheetFont f, const QColor &colour) = 0;
+    virtual void fillRect(const QRectF &r, const QColor &colour) = 0;
+    virtual void line(const QPointF &a, const QPointF &b, const QColor &colour, qreal width) = 0;
+    // The graph's routine, with the graph area on `frame` and its scale's
+    // text `pic.labelSize` points high.
+    virtual void graph(const QRectF &frame, GraphPicture &pic) = 0;
+    virtual void newPage() = 0;
+};
+
+QStringList latinFamilies() { return {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")}; }
+QStringList cjkFamilies()
+{
+    return {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei")};
+}
+
+class PainterCanvas : public SheetCanvas
+{
+public:
+    PainterCanvas(QPagedPaintDevice &device, QPainter &painter, bool english)
+        : dev(device), p(painter), en(english), u(device.logicalDpiX() / 72.0)
+    {
+    }
+    qreal advance(const QString &s, SheetFont f) override
+    {
+        const Face &face = this->face(f);
+        auto it = face.advances.constFind(s);
+        if (it == face.advances.constEnd())
+            it = face.advances.insert(s, face.metrics.horizontalAdvance(s) / u);
+        return it.value();
+    }
+    qreal ascent(SheetFont f) override { return face(f).metrics.ascent() / u; }
+    qreal height(SheetFont f) override { return face(f).metrics.height() / u; }
+    void text(const QPointF &origin, const QString &s, SheetFont f, const QColor &colour) override
+    {
+        p.setFont(face(f).font);
+        p.setPen(colour);
+        p.drawText(origin * u, s);
+    }
+    void fillRect(const QRectF &r, const QColor &colour) override
+    {
+        p.fillRect(QRectF(r.topLeft() * u, r.size() * u), colour);
+    }
+    void line(const QPointF &a, const QPointF &b, const QColor &colour, qreal width) override
+    {
+        p.setPen(QPen(colour, width * u));
+        p.drawLine(a * u, b * u);
+    }
+    void graph(const QRectF &frame, GraphPicture &pic) override
+    {
+        pic.labelSize *= u;
+        paintGraph(p, QRectF(frame.topLeft() * u, frame.size() * u), pic);
+    }
+    void newPage() override { dev.newPage(); }
+
+private:
+    // Fonts and their metrics are made once per size: a sheet draws
+    // hundreds of cells in a handful of fonts.
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+        mutable QHash<QString, qreal> advances;
+    };
+    const Face &face(SheetFont f)
+    {
+        const int key = int(f.points * 10) * 2 + (f.bold ? 1 : 0);
+        auto it = faces.find(key);
+        if (it == faces.end()) {
+            QFont font;
+            // Latin text in the forms' Arial-metric family, Chinese in the CJK
+            // sans the package depends on; either falls back to the other.
+            font.setFamilies(en ? latinFamilies() + cjkFamilies() : cjkFamilies() + latinFamilies());
+            font.setPointSizeF(f.points);
+            font.setBold(f.bold);
+            it = faces.emplace(key, Face{font, QFontMetricsF(font, &dev), {}}).first;
+        }
+        return it->second;
+    }
+
+    QPagedPaintDevice &dev;
+    QPainter &p;
+    const bool en;
+    const qreal u; // device pixels per point
+    std::map<int, Face> faces; // a map: the metrics' addresses stay put
+};
+
+class PdfCanvas : public SheetCanvas
+{
+public:
+    PdfCanvas(PdfDocument &document, bool english) : doc(document), en(english) {}
+    qreal advance(const QString &s, SheetFont f) override { return doc.advance(s, font(f)); }
+    qreal ascent(SheetFont f) override { return doc.ascent(font(f)); }
+    qreal height(SheetFont f) override { return doc.ascent(font(f)) + doc.descent(font(f)); }
+    void text(const QPointF &origin, const QString &s, SheetFont f, const QColor &colour) override
+    {
+        doc.text(origin, s, font(f), colour);
+    }
+    void fillRect(const QRectF &r, const QColor &colour) override { doc.fillRect(r, colour); }
+    void line(const QPointF &a, const QPointF &b, const QColor &colour, qreal width) override
+    {
+        doc.line(a, b, colour, width);
+    }
+    void graph(const QRectF &frame, GraphPicture &pic) override
+    {
+        QPainter p(&doc.painterDevice());
+        paintGraph(p, frame, pic);
+    }
+    void newPage() override { doc.newPage(); }
+
+private:
+    PdfFont font(SheetFont f) const
+    {
+        PdfFont font;
+        font.points = f.points;
+        font.bold = f.bold;
+        font.cjkFirst = !en;
+        return font;
+    }
+    PdfDocument &doc;
+    const bool en;
+};
+
 class SheetPainter
 {
 public:
-    SheetPainter(QPagedPaintDevice &device, QPainter &painter, const SheetContent &content,
-                 std::vector<SheetPlot> *plots)
-        : dev(device), p(painter), c(content), plots_(plots), en(content.english), u(device.logicalDpiX() / 72.0),
-          pageW(device.width() / u), pageH(device.height() / u), math(image)
+    SheetPainter(SheetCanvas &canvas, const QSizeF &page, const SheetContent &content, std::vector<SheetPlot> *plots)
+        : cv(canvas), c(content), plots_(plots), en(content.english), pageW(page.width()), pageH(page.height()),
+          math(image)
     {
         image = content.image;
         for (int ch = 0; ch < kChannels; ++ch) {
@@ -91,85 +228,86 @@ private:
     QString tr(const char *chinese, const char *english) const { return QString::fromUtf8(en ? english : chinese); }
     qreal width() const { return pageW - 2 * kMargin; }
     qreal bottom() const { return pageH - kMargin - 14; } // room for the footer
+    static SheetFont font(qreal points, bool bold = false) { return {points, bold}; }
 
-    // Fonts and their metrics are made once per size: a sheet draws
-    // hundreds of cells in a handful of fonts.
-    const QFont &font(qreal points, bool bold = false)
+    static bool breaksAround(QChar ch) { return ch.unicode() >= 0x2E80; } // CJK: a line may break on either side
+    // The lines `s` takes in `w` points: broken at its line feeds, after
+    // spaces and around Chinese characters; a word wider than the line is
+    // broken where it must.
+    QStringList lines(const QString &s, SheetFont f, qreal w)
     {
-        const int key = int(points * 10) * 2 + (bold ? 1 : 0);
-        auto it = fonts_.find(key);
-        if (it == fonts_.end()) {
-            QFont f;
-            // Latin text in the forms' Arial-metric family, Chinese in the CJK
-            // sans the package depends on; either falls back to the other.
-            const QStringList latin = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                       QStringLiteral("DejaVu Sans")};
-            const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                                     QStringLiteral("Microsoft YaHei")};
-            f.setFamilies(en ? latin + cjk : cjk + latin);
-            f.setPointSizeF(points);
-            f.setBold(bold);
-            it = fonts_.emplace(key, Face{f, QFontMetricsF(f, &dev)}).first;
+        if (!s.contains(QLatin1Char('\n')) && cv.advance(s, f) <= w)
+            return {s};
+        QStringList out;
+        for (const QString &para : s.split(QLatin1Char('\n'))) {
+            QString line;
+            qreal lineW = 0;
+            const auto place = [&](const QString &gap, const QString &word) {
+                const qreal gapW = line.isEmpty() ? 0 : cv.advance(gap, f), wordW = cv.advance(word, f);
+                if (line.isEmpty() || lineW + gapW + wordW <= w) {
+                    line += (line.isEmpty() ? QString() : gap) + word;
+                    lineW += gapW + wordW;
+                    return;
+                }
+                out << line;
+                line = word;
+                lineW = wordW;
+            };
+            int i = 0;
+            const int n = para.size();
+            while (i < n) {
+                int wordStart = i;
+                while (wordStart < n && para.at(wordStart) == QLatin1Char(' '))
+                    ++wordStart;
+                int end = wordStart;
+                if (end < n && breaksAround(para.at(end)))
+                    ++end;
+                else
+                    while (end < n && para.at(end) != QLatin1Char(' ') && !breaksAround(para.at(end)))
+                        ++end;
+                const QString gap = para.mid(i, wordStart - i), word = para.mid(wordStart, end - wordStart);
+                i = end;
+                if (word.isEmpty())
+                    continue;
+                if (cv.advance(word, f) <= w) {
+                    place(gap, word);
+                    continue;
+                }
+                // Wider than the line: a character at a time.
+                for (int k = 0; k < word.size(); ++k)
+                    place(k == 0 ? gap : QString(), word.mid(k, 1));
+            }
+            out << line;
         }
-        return it->second.font;
+        return out;
     }
-    const QFontMetricsF &metrics(const QFont &f) const
+    // Text in a box: one line placed by its alignment, or lines broken to
+    // the box's width, the block aligned as a whole.
+    void text(const QRectF &r, Qt::Alignment align, const QString &s, SheetFont f, const QColor &colour = kInk)
     {
-        for (const auto &face : fonts_)
-            if (face.second.font == f)
-                return face.second.metrics;
-        Q_UNREACHABLE();
-        return fonts_.begin()->second.metrics;
-    }
-    QRectF dev_(const QRectF &r) const { return QRectF(r.x() * u, r.y() * u, r.width() * u, r.height() * u); }
-    // One line that fits its box is placed by hand; anything else is laid
-    // out by the painter with word wrap.
-    bool oneLine(const QString &s, const QFontMetricsF &fm, qreal w) const
-    {
-        return !s.contains(QLatin1Char('\n')) && advance(s, fm) <= w * u;
-    }
-    // Width of a line, measured once per font and text (tables repeat their
-    // texts, and each is measured for its row's height and again to place it).
-    qreal advance(const QString &s, const QFontMetricsF &fm) const
-    {
-        const auto key = qMakePair(quintptr(&fm), s);
-        auto it = advances_.constFind(key);
-        if (it == advances_.constEnd())
-            it = advances_.insert(key, fm.horizontalAdvance(s));
-        return it.value();
-    }
-    void text(const QRectF &r, int flags, const QString &s, const QFont &f, const QColor &colour = kInk)
-    {
-        p.setFont(f);
-        p.setPen(colour);
-        const QFontMetricsF &fm = metrics(f);
-        if (!oneLine(s, fm, r.width())) {
-            p.drawText(dev_(r), flags, s);
+        if (s.isEmpty())
             return;
+        const QStringList ls = lines(s, f, r.width());
+        const qreal lineH = cv.height(f), ascent = cv.ascent(f);
+        qreal top = r.top();
+        if (align & Qt::AlignVCenter)
+            top = r.center().y() - lineH * ls.size() / 2;
+        for (const QString &l : ls) {
+            const qreal w = cv.advance(l, f);
+            const qreal x = align & Qt::AlignRight     ? r.right() - w
+                            : align & Qt::AlignHCenter ? r.center().x() - w / 2
+                                                       : r.left();
+            cv.text(QPointF(x, top + ascent), l, f, colour);
+            top += lineH;
         }
-        const QRectF box = dev_(r);
-        const qreal width = advance(s, fm);
-        qreal x = box.left();
-        if (flags & Qt::AlignRight)
-            x = box.right() - width;
-        else if (flags & Qt::AlignHCenter)
-            x = box.center().x() - width / 2;
-        qreal top = box.top();
-        if (flags & Qt::AlignVCenter)
-            top = box.center().y() - fm.height() / 2;
-        p.drawText(QPointF(x, top + fm.ascent()), s);
     }
-    qreal textHeight(const QString &s, const QFont &f, qreal w) const
+    qreal textHeight(const QString &s, SheetFont f, qreal w)
     {
-        const QFontMetricsF &fm = metrics(f);
-        if (oneLine(s, fm, w))
-            return fm.height() / u;
-        return fm.boundingRect(QRectF(0, 0, w * u, 1e7), Qt::TextWordWrap, s).height() / u;
+        return cv.height(f) * lines(s, f, w).size();
     }
     void rule(qreal x0, qreal y0, qreal x1, qreal y1, const QColor &colour = kRule, qreal w = 0.5)
     {
-        p.setPen(QPen(colour, w * u));
-        p.drawLine(QPointF(x0 * u, y0 * u), QPointF(x1 * u, y1 * u));
+        cv.line(QPointF(x0, y0), QPointF(x1, y1), colour, w);
     }
 
     void footer()
@@ -183,7 +321,7 @@ private:
     }
     void newPage()
     {
-        dev.newPage();
+        cv.newPage();
         y = kMargin;
         footer();
     }
@@ -197,10 +335,9 @@ private:
     // of what follows it.
     void heading(const QString &s, qreal keepWith = 40)
     {
-        const QFont &f = font(11, true);
         ensure(22 + keepWith);
         y += 6;
-        text(QRectF(kMargin, y, width(), 14), Qt::AlignLeft | Qt::AlignVCenter, s, f);
+        text(QRectF(kMargin, y, width(), 14), Qt::AlignLeft | Qt::AlignVCenter, s, font(11, true));
         y += 16;
     }
 
@@ -209,8 +346,8 @@ private:
     void table(const std::vector<Column> &cols, const QStringList &head, const std::vector<QStringList> &rows,
                qreal points, qreal left = kMargin)
     {
-        const QFont &bodyFont = font(points), &headFont = font(points, true);
-        const auto rowHeight = [&](const QStringList &cells, const QFont &f) {
+        const SheetFont bodyFont = font(points), headFont = font(points, true);
+        const auto rowHeight = [&](const QStringList &cells, SheetFont f) {
             qreal h = 0;
             for (int i = 0; i < cells.size() && i < int(cols.size()); ++i)
                 h = std::max(h, textHeight(cells[i], f, cols[size_t(i)].width - 2 * kCellPad));
@@ -219,37 +356,15 @@ private:
         qreal total = 0;
         for (const Column &col : cols)
             total += col.width;
-        // Body cells that fit one line are drawn a column at a time: one text
-        // layout per column and page, its lines placed at their rows (a
-        // layout per cell would itemize and shape every cell on its own).
-        struct Pending {
-            QStringList lines; // one per row of the page's part of the table; "" for none
-            std::vector<QRectF> boxes;
-        };
-        std::vector<Pending> pending(cols.size());
-        const auto flush = [&] {
-            for (size_t i = 0; i < cols.size(); ++i) {
-                Pending &col = pending[i];
-                if (!col.lines.isEmpty())
-                    columnText(col.lines, col.boxes, cols[i].align, bodyFont);
-                col = Pending();
-            }
-        };
-        const auto drawRow = [&](const QStringList &cells, const QFont &f, qreal h, bool shaded, bool body) {
+        const auto drawRow = [&](const QStringList &cells, SheetFont f, qreal h, bool shaded) {
             if (shaded)
-                p.fillRect(dev_(QRectF(left, y, total, h)), kShade);
+                cv.fillRect(QRectF(left, y, total, h), kShade);
             qreal x = left;
             for (int i = 0; i < int(cols.size()); ++i) {
                 const Column &col = cols[size_t(i)];
-                const QString cell = i < cells.size() ? cells[i] : QString();
-                const QRectF box(x + kCellPad, y + kCellPad, col.width - 2 * kCellPad, h - 2 * kCellPad);
-                const bool single = oneLine(cell, metrics(f), box.width());
-                if (body) {
-                    pending[size_t(i)].lines << (single ? cell : QString());
-                    pending[size_t(i)].boxes.push_back(box);
-                }
-                if (!cell.isEmpty() && (!body || !single))
-                    text(box, int(col.align | Qt::AlignVCenter) | Qt::TextWordWrap, cell, f);
+                if (i < cells.size())
+                    text(QRectF(x + kCellPad, y + kCellPad, col.width - 2 * kCellPad, h - 2 * kCellPad),
+                         col.align | Qt::AlignVCenter, cells[i], f);
                 x += col.width;
             }
             rule(left, y + h, left + total, y + h);
@@ -261,53 +376,28 @@ private:
             heights.push_back(rowHeight(row, bodyFont));
         ensure(headH + (rows.empty() ? 0 : heights.front()));
         rule(left, y, left + total, y);
-        drawRow(head, headFont, headH, true, false);
+        drawRow(head, headFont, headH, true);
         for (size_t r = 0; r < rows.size(); ++r) {
             if (y + heights[r] > bottom()) {
-                flush();
                 newPage();
                 rule(left, y, left + total, y);
-                drawRow(head, headFont, headH, true, false);
+                drawRow(head, headFont, headH, true);
             }
-            drawRow(rows[r], bodyFont, heights[r], false, true);
+            drawRow(rows[r], bodyFont, heights[r], false);
         }
-        flush();
         y += 4;
-    }
-
-    // Lines of one column, each centred vertically in its box (points) and
-    // aligned within it, drawn as one text layout.
-    void columnText(const QStringList &lines, const std::vector<QRectF> &boxes, Qt::Alignment align, const QFont &f)
-    {
-        QTextLayout layout(lines.join(QChar::LineSeparator), f, &dev);
-        layout.beginLayout();
-        for (const QRectF &pt : boxes) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            const QRectF box = dev_(pt);
-            line.setLineWidth(box.width());
-            const qreal w = line.naturalTextWidth();
-            const qreal x = align & Qt::AlignRight     ? box.right() - w
-                            : align & Qt::AlignHCenter ? box.center().x() - w / 2
-                                                       : box.left();
-            line.setPosition(QPointF(x, box.center().y() - line.height() / 2));
-        }
-        layout.endLayout();
-        p.setPen(kInk);
-        layout.draw(&p, QPointF(0, 0));
     }
 
     // "Label: value" lines in two columns.
     void pairs(const std::vector<std::pair<QString, QString>> &items, qreal labelWidth)
     {
-        const QFont &labelFont = font(8.5, true), &valueFont = font(8.5);
+        const SheetFont labelFont = font(8.5, true), valueFont = font(8.5);
         for (const auto &item : items) {
             const qreal h = std::max<qreal>(12, textHeight(item.second, valueFont, width() - labelWidth) + 2);
             ensure(h);
             text(QRectF(kMargin, y, labelWidth, 12), Qt::AlignLeft | Qt::AlignTop, item.first, labelFont, kMuted);
-            text(QRectF(kMargin + labelWidth, y, width() - labelWidth, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                 item.second, valueFont);
+            text(QRectF(kMargin + labelWidth, y, width() - labelWidth, h), Qt::AlignLeft | Qt::AlignTop, item.second,
+                 valueFont);
             y += h;
         }
     }
@@ -447,7 +537,7 @@ private:
     // ------------------------------------------------------------ curves
     void legend(const std::vector<int> &channels, qreal left, qreal w)
     {
-        const QFont &f = font(7);
+        const SheetFont f = font(7);
         qreal x = left;
         const qreal item = 80;
         for (int ch : channels) {
@@ -455,7 +545,7 @@ private:
                 x = left;
                 y += 10;
             }
-            p.fillRect(dev_(QRectF(x, y + 3, 10, 3)), curveColour(ch));
+            cv.fillRect(QRectF(x, y + 3, 10, 3), curveColour(ch));
             text(QRectF(x + 13, y, item - 14, 9), Qt::AlignLeft | Qt::AlignVCenter,
                  channelName(ch) + QLatin1Char(' ') + role(ch), f);
             x += item;
@@ -470,13 +560,13 @@ private:
         y += 13;
         GraphPicture pic;
         pic.grid = pic.scale = true;
-        pic.labelSize = 6 * u;
+        pic.labelSize = 6;
         for (int ch : channels)
             pic.strokes.push_back({exactCurve(math, ch), curveColour(ch), 2, false});
         // The scale labels stand left of and below the plot.
         const qreal labelW = 22, labelH = 11;
         const QRectF frame(left + labelW, y, w - labelW, h);
-        paintGraph(p, dev_(frame), pic);
+        cv.graph(frame, pic);
         if (plots_)
             plots_->push_back({pageNo - 1, frame, channels});
         y += h + labelH;
@@ -587,23 +677,15 @@ private:
         }
     }
 
-    QPagedPaintDevice &dev;
-    QPainter &p;
+    SheetCanvas &cv;
     const SheetContent &c;
     std::vector<SheetPlot> *plots_;
     const bool en;
-    const qreal u; // device pixels per point
     const qreal pageW, pageH;
     ParamImage image; // the content's image, put into the console's ranges
     ResponseMath math;
     qreal y = 0;
     int pageNo = 0;
-    struct Face {
-        QFont font;
-        QFontMetricsF metrics;
-    };
-    std::map<int, Face> fonts_; // a map: the metrics' addresses stay put
-    mutable QHash<QPair<quintptr, QString>, qreal> advances_;
 };
 
 // The image as the console shows it: values it cannot show put back into
@@ -614,6 +696,31 @@ ParamImage repaired(const ParamImage &image)
     store->Param_Image = image;
     store->repairAfterReadBack();
     return store->Param_Image;
+}
+
+QSizeF pagePoints(Paper paper)
+{
+    return QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter).size(QPageSize::Point);
+}
+
+// The faces the sheet's own writer embeds: the first of each list that is
+// installed with TrueType outlines.
+PdfFaces sheetFaces()
+{
+    const auto first = [](const QStringList &families, bool bold) {
+        for (const QString &family : families) {
+            QFont f(family);
+            f.setBold(bold);
+            if (auto face = PdfFace::load(f))
+                return face;
+        }
+        return std::shared_ptr<const PdfFace>();
+    };
+    PdfFaces faces;
+    faces.latin = first(latinFamilies(), false);
+    faces.latinBold = first(latinFamilies(), true);
+    faces.cjk = first(cjkFamilies(), false);
+    return faces;
 }
 
 } // namespace
@@ -643,22 +750,38 @@ bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper pa
         return false;
     SheetContent shown = content;
     shown.image = repaired(content.image);
-    SheetPainter(device, painter, shown, plots).paint();
+    PainterCanvas canvas(device, painter, shown.english);
+    SheetPainter(canvas, pagePoints(paper), shown, plots).paint();
     return painter.end();
 }
 
 bool writeSheetPdf(QIODevice &out, const SheetContent &content, Paper paper, QString *why,
                    std::vector<SheetPlot> *plots)
 {
-    QPdfWriter writer(&out);
-    writer.setCreator(QStringLiteral("Kestrix Console"));
-    writer.setTitle(content.english ? QStringLiteral("Tuning sheet") : QStringLiteral("调音报告"));
-    if (!paintSheet(writer, content, paper, plots)) {
-        if (why)
-            *why = QStringLiteral("the sheet could not be drawn");
-        return false;
+    const QString title = content.english ? QStringLiteral("Tuning sheet") : QStringLiteral("调音报告");
+    const QString creator = QStringLiteral("Kestrix Console");
+    const PdfFaces faces = sheetFaces();
+    bool drawn = false;
+    if (faces.complete()) {
+        PdfDocument doc(pagePoints(paper), faces);
+        doc.setTitle(title);
+        doc.setCreator(creator);
+        SheetContent shown = content;
+        shown.image = repaired(content.image);
+        PdfCanvas canvas(doc, shown.english);
+        SheetPainter(canvas, pagePoints(paper), shown, plots).paint();
+        const QByteArray bytes = doc.finish();
+        drawn = out.write(bytes) == bytes.size();
+    } else {
+        // Without TrueType faces to embed, Qt's PDF writer does it (slower).
+        QPdfWriter writer(&out);
+        writer.setCreator(creator);
+        writer.setTitle(title);
+        drawn = paintSheet(writer, content, paper, plots);
     }
-    return true;
+    if (!drawn && why)
+        *why = QStringLiteral("the sheet could not be drawn");
+    return drawn;
 }
 
 bool saveSheetPdf(const QString &path, const SheetContent &content, Paper paper, QString *why)
