@@ -96,17 +96,24 @@ void paintGrid(QPainter &p, const Mapper &m)
     p.drawRect(plot);
 }
 
-void paintScale(QPainter &p, const Mapper &m, qreal px)
+void paintScale(QPainter &p, const Mapper &m, qreal px, const GraphPicture &picture)
 {
     QFont font = m.font(10);
     font.setPixelSize(std::max(1, qRound(px)));
+    const QColor colour(110, 118, 128);
     p.setFont(font);
-    p.setPen(QColor(110, 118, 128));
+    p.setPen(colour);
+    const auto label = [&](const QRectF &box, Qt::Alignment align, const QString &text) {
+        if (picture.drawLabel)
+            picture.drawLabel(box, align, text, colour, px);
+        else
+            p.drawText(box, int(align), text);
+    };
     const qreal left = m(kGraphFrame.topLeft()).x();
     for (int db = 20; db >= -20; db -= 10) {
         const qreal y = m(QPointF(234, rowOf(db))).y();
-        p.drawText(QRectF(left - 3.4 * px, y - 0.7 * px, 3.0 * px, 1.4 * px), Qt::AlignRight | Qt::AlignVCenter,
-                   (db > 0 ? QStringLiteral("+") : QString()) + QString::number(db) + QStringLiteral("dB"));
+        label(QRectF(left - 3.4 * px, y - 0.7 * px, 3.0 * px, 1.4 * px), Qt::AlignRight | Qt::AlignVCenter,
+              (db > 0 ? QStringLiteral("+") : QString()) + QString::number(db) + QStringLiteral("dB"));
     }
     const qreal top = m(QPointF(234, kGraphFrame.bottom())).y() + 0.2 * px;
     for (int f : kLabelledFreqs) {
@@ -115,7 +122,7 @@ void paintScale(QPainter &p, const Mapper &m, qreal px)
         const qreal w = 4 * px;
         const Qt::Alignment align = f == 20 ? Qt::AlignLeft : f == 20000 ? Qt::AlignRight : Qt::AlignHCenter;
         const qreal boxLeft = f == 20 ? x : f == 20000 ? x - w : x - w / 2;
-        p.drawText(QRectF(boxLeft, top, w, 1.4 * px), align | Qt::AlignTop, text);
+        label(QRectF(boxLeft, top, w, 1.4 * px), align | Qt::AlignTop, text);
     }
 }
 
@@ -151,7 +158,7 @@ void paintGraph(QPainter &p, const QRectF &target, const GraphPicture &picture)
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     if (picture.scale)
-        paintScale(p, m, picture.labelSize > 0 ? picture.labelSize : 10 * m.s);
+        paintScale(p, m, picture.labelSize > 0 ? picture.labelSize : 10 * m.s, picture);
     p.setClipRect(m.rect(kGraphFrame), Qt::IntersectClip);
     if (picture.grid)
         paintGrid(p, m);

@@ -14,6 +14,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -46,6 +47,11 @@ struct GraphPicture {
     bool grid = false;  // plot background, level and frequency grid, frame
     bool scale = false; // dB and Hz labels outside the frame (the caller leaves room)
     qreal labelSize = 0; // height of the scale's text in the painter's units; 0: 10 graph pixels
+    // Draws one scale label (`size` high, one line in `box`, aligned) in
+    // place of the painter's own text, for a caller that sets its text
+    // itself (the tuning sheet's PDF writer); unset, the painter draws it.
+    std::function<void(const QRectF &box, Qt::Alignment align, const QString &text, const QColor &colour, qreal size)>
+        drawLabel;
     struct BandMark {
         QPointF topLeft; // of the 11 x 11 marker, graph pixels
         int number;      // 1..31, drawn above it

@@ -138,23 +138,39 @@ struct PdfDocument::Private {
         c += "cm\n";
     }
 
-    // Which face each character of a run goes to: 0 latin, 1 latin bold, 2 cjk.
-    int faceFor(char32_t ch, const PdfFont &f, quint16 *glyph) const
+    // Where a character of a run goes: its face (0 Latin, 1 Latin bold,
+    // 2 Chinese), glyph and advance in that face's units. Looked up once per
+    // character and run kind: a sheet measures and draws each of its few
+    // hundred characters many times.
+    struct Glyph {
+        int face;
+        quint16 glyph;
+        qreal advance; // in ems
+    };
+    QHash<quint32, Glyph> glyphs;
+
+    Glyph lookup(char32_t ch, const PdfFont &f)
     {
+        const quint32 key = quint32(ch) << 2 | (f.bold ? 2 : 0) | (f.cjkFirst ? 1 : 0);
+        auto it = glyphs.constFind(key);
+        if (it != glyphs.constEnd())
+            return it.value();
         const int latin = f.bold && used[1].face ? 1 : 0;
         const int order[2] = {f.cjkFirst ? 2 : latin, f.cjkFirst ? latin : 2};
+        Glyph g{used[order[0]].face ? order[0] : order[1], 0, 0};
         for (int k : order) {
             if (!used[k].face)
                 continue;
-            const quint16 g = used[k].face->glyph(ch);
-            if (g) {
-                *glyph = g;
-                return k;
+            if (const quint16 id = used[k].face->glyph(ch)) {
+                g = {k, id, 0};
+                break;
             }
         }
-        *glyph = 0;
-        return used[order[0]].face ? order[0] : order[1];
+        const PdfFace &face = *used[g.face].face;
+        g.advance = qreal(face.advance(g.glyph)) / face.unitsPerEm();
+        return glyphs.insert(key, g).value();
     }
+
     // The face a run starts in (its heights are the line's).
     int first(const PdfFont &f) const
     {
@@ -164,47 +180,27 @@ struct PdfDocument::Private {
         return latin;
     }
 
-    // Calls run(face, begin, end) for the runs of `s` in one face each.
-    template <typename F> void runs(const QString &s, const PdfFont &f, F run) const
+    // Calls each(character) for the characters of `s`, pairs of surrogates
+    // as one.
+    template <typename F> static void characters(const QString &s, F each)
     {
-        int face = -1, begin = 0;
         const int n = s.size();
-        for (int i = 0; i < n;) {
-            char32_t ch = s.at(i).unicode();
-            int len = 1;
-            if (QChar::isHighSurrogate(ch) && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
-                ch = QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
-                len = 2;
-            }
-            quint16 g;
-            const int k = faceFor(ch, f, &g);
-            if (k != face) {
-                if (face >= 0)
-                    run(face, begin, i);
-                face = k;
-                begin = i;
-            }
-            i += len;
-        }
-        if (face >= 0)
-            run(face, begin, n);
-    }
-
-    qreal advance(const QString &s, const PdfFont &f) const
-    {
-        qreal total = 0;
-        const int n = s.size();
+        const QChar *c = s.constData();
         for (int i = 0; i < n; ++i) {
-            char32_t ch = s.at(i).unicode();
-            if (QChar::isHighSurrogate(ch) && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
-                ch = QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
+            char32_t ch = c[i].unicode();
+            if (QChar::isHighSurrogate(ch) && i + 1 < n && c[i + 1].isLowSurrogate()) {
+                ch = QChar::surrogateToUcs4(c[i], c[i + 1]);
                 ++i;
             }
-            quint16 g;
-            const PdfFace &face = *used[faceFor(ch, f, &g)].face;
-            total += qreal(face.advance(g)) * f.points / face.unitsPerEm();
+            each(ch);
         }
-        return total;
+    }
+
+    qreal advance(const QString &s, const PdfFont &f)
+    {
+        qreal ems = 0;
+        characters(s, [&](char32_t ch) { ems += lookup(ch, f).advance; });
+        return ems * f.points;
     }
 
     void text(const QPointF &origin, const QString &s, const PdfFont &f, const QColor &colour)
@@ -215,45 +211,47 @@ struct PdfDocument::Private {
         c += "BT\n";
         putColour(c, colour, "rg");
         qreal x = origin.x();
-        runs(s, f, [&](int k, int begin, int end) {
-            Used &u = used[k];
-            const PdfFace &face = *u.face;
-            // Bold asked of a face without it: its outline stroked as well.
-            const bool stroke = f.bold && !face.bold();
-            if (stroke) {
-                putColour(c, colour, "RG");
-                put(c, f.points / 30);
-                c += "w 2 Tr\n";
-            }
-            c += "/F";
-            c += char('0' + k);
-            c += ' ';
-            put(c, f.points);
-            c += "Tf 1 0 0 -1 ";
-            put(c, x);
-            put(c, origin.y());
-            c += "Tm <";
-            u.any = true;
-            for (int i = begin; i < end; ++i) {
-                char32_t ch = s.at(i).unicode();
-                if (QChar::isHighSurrogate(ch) && i + 1 < end && s.at(i + 1).isLowSurrogate()) {
-                    ch = QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
-                    ++i;
+        int face = -1;
+        bool stroked = false;
+        characters(s, [&](char32_t ch) {
+            const Glyph g = lookup(ch, f);
+            Used &u = used[g.face];
+            if (g.face != face) { // a run in another face begins here
+                if (face >= 0)
+                    c += ">Tj\n";
+                face = g.face;
+                // Bold asked of a face without it: its outline stroked as well.
+                const bool stroke = f.bold && !u.face->bold();
+                if (stroke && !stroked) {
+                    putColour(c, colour, "RG");
+                    put(c, f.points / 30);
+                    c += "w 2 Tr\n";
+                } else if (!stroke && stroked) {
+                    c += "0 Tr\n";
                 }
-                const quint16 g = face.glyph(ch);
-                auto it = u.ids.constFind(g);
-                if (it == u.ids.constEnd()) {
-                    it = u.ids.insert(g, quint16(u.glyphs.size()));
-                    u.glyphs.push_back(g);
-                    u.chars.push_back(ch);
-                }
-                putHex16(c, it.value());
-                x += qreal(face.advance(g)) * f.points / face.unitsPerEm();
+                stroked = stroke;
+                c += "/F";
+                c += char('0' + face);
+                c += ' ';
+                put(c, f.points);
+                c += "Tf 1 0 0 -1 ";
+                put(c, x);
+                put(c, origin.y());
+                c += "Tm <";
+                u.any = true;
             }
-            c += ">Tj\n";
-            if (stroke)
-                c += "0 Tr\n";
+            auto it = u.ids.constFind(g.glyph);
+            if (it == u.ids.constEnd()) {
+                it = u.ids.insert(g.glyph, quint16(u.glyphs.size()));
+                u.glyphs.push_back(g.glyph);
+                u.chars.push_back(ch);
+            }
+            putHex16(c, it.value());
+            x += g.advance * f.points;
         });
+        c += ">Tj\n";
+        if (stroked)
+            c += "0 Tr\n";
         c += "ET\n";
     }
 
@@ -520,14 +518,13 @@ int PdfPageDevice::metric(PaintDeviceMetric metric) const
 
 namespace {
 
-// A stream object's dictionary and data, compressed.
-QByteArray stream(const QByteArray &data, const QByteArray &dictionary = QByteArray())
+// A stream object: its data, compressed or not, after its dictionary.
+QByteArray stream(const QByteArray &data, bool compress, const QByteArray &dictionary = QByteArray())
 {
-    // zlib's fastest level: the pages are small and quick to make; its
-    // slowest would cost more than drawing them.
-    const QByteArray packed = qCompress(data, 1).mid(4); // without Qt's length prefix
-    QByteArray out = "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode " + dictionary +
-                     " >>\nstream\n";
+    // zlib's fastest level: a page of text and paths shrinks to a sixth.
+    const QByteArray packed = compress ? qCompress(data, 1).mid(4) : data; // without Qt's length prefix
+    QByteArray out = "<< /Length " + QByteArray::number(packed.size()) +
+                     (compress ? " /Filter /FlateDecode " : " ") + dictionary + " >>\nstream\n";
     out += packed;
     out += "\nendstream";
     return out;
@@ -609,8 +606,10 @@ QByteArray PdfDocument::Private::fontObjects(int k, int first, std::vector<QByte
     put(descriptor, face.ascender() * em, 0);
     descriptor += "/StemV 80 /FontFile2 " + ref(first + 3) + " >>";
     objects.push_back(descriptor);
-    objects.push_back(stream(file, "/Length1 " + QByteArray::number(file.size())));
-    objects.push_back(stream(toUnicode(u.chars)));
+    // A subset's glyph outlines shrink by a third at most and would take
+    // longer to compress than the sheet takes to draw: they go in as they are.
+    objects.push_back(stream(file, false, "/Length1 " + QByteArray::number(file.size())));
+    objects.push_back(stream(toUnicode(u.chars), true));
     return "/F" + QByteArray::number(k) + ' ' + ref(first);
 }
 
@@ -646,7 +645,7 @@ QByteArray PdfDocument::Private::finish()
         put(page, this->page.height());
         page += "] /Resources 4 0 R /Contents " + ref(pageObject + 1) + " >>";
         objects.push_back(page);
-        objects.push_back(stream(pages[p]));
+        objects.push_back(stream(pages[p], true));
     }
     objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(qulonglong(pages.size())) + " >>";
@@ -719,7 +718,7 @@ void PdfDocument::text(const QPointF &origin, const QString &s, const PdfFont &f
     d->text(origin, s, font, colour);
 }
 
-qreal PdfDocument::advance(const QString &s, const PdfFont &font) const { return d->advance(s, font); }
+qreal PdfDocument::advance(const QString &s, const PdfFont &font) { return d->advance(s, font); }
 
 qreal PdfDocument::ascent(const PdfFont &font) const
 {

@@ -57,7 +57,7 @@ public:
     void line(const QPointF &a, const QPointF &b, const QColor &colour, qreal width);
     // One line of text, starting on its baseline at `origin`.
     void text(const QPointF &origin, const QString &s, const PdfFont &font, const QColor &colour);
-    qreal advance(const QString &s, const PdfFont &font) const;
+    qreal advance(const QString &s, const PdfFont &font);
     qreal ascent(const PdfFont &font) const;  // of the run's first face
     qreal descent(const PdfFont &font) const; // positive, below the baseline
 

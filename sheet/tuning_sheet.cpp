@@ -60,6 +60,15 @@ struct SheetFont {
     bool bold;
 };
 
+// Where one line `w` wide starts in box `r` (its origin on the baseline), for
+// a font of that line height and ascent.
+QPointF lineOrigin(const QRectF &r, Qt::Alignment align, qreal w, qreal lineH, qreal ascent)
+{
+    const qreal x = align & Qt::AlignRight ? r.right() - w : align & Qt::AlignHCenter ? r.center().x() - w / 2 : r.left();
+    const qreal top = align & Qt::AlignVCenter ? r.center().y() - lineH / 2 : r.top();
+    return QPointF(x, top + ascent);
+}
+
 // What the sheet is drawn on, in points from a page's top-left corner: the
 // sheet's own PDF writer, or a painter on a printer (or on Qt's PDF writer,
 // when the fonts are not TrueType faces the sheet's writer can embed). Each
@@ -175,6 +184,15 @@ public:
     }
     void graph(const QRectF &frame, GraphPicture &pic) override
     {
+        // The scale's labels are set by the writer, in the Latin face the
+        // graph's routine asks for.
+        pic.drawLabel = [this](const QRectF &box, Qt::Alignment align, const QString &text, const QColor &colour,
+                               qreal size) {
+            PdfFont f;
+            f.points = size;
+            doc.text(lineOrigin(box, align, doc.advance(text, f), doc.ascent(f) + doc.descent(f), doc.ascent(f)), text,
+                     f, colour);
+        };
         QPainter p(&doc.painterDevice());
         paintGraph(p, frame, pic);
     }
@@ -205,7 +223,6 @@ public:
             math.HPF_Response_Update(ch);
             math.LPF_Response_Update(ch);
             math.EQ_Response_Update(ch);
-            math.Curve_Points_Update(ch);
         }
         y = kMargin;
     }
@@ -287,18 +304,18 @@ private:
     {
         if (s.isEmpty())
             return;
-        const QStringList ls = lines(s, f, r.width());
         const qreal lineH = cv.height(f), ascent = cv.ascent(f);
-        qreal top = r.top();
-        if (align & Qt::AlignVCenter)
-            top = r.center().y() - lineH * ls.size() / 2;
+        const qreal w = s.contains(QLatin1Char('\n')) ? r.width() + 1 : cv.advance(s, f);
+        if (w <= r.width()) { // one line, as most are
+            cv.text(lineOrigin(r, align, w, lineH, ascent), s, f, colour);
+            return;
+        }
+        const QStringList ls = lines(s, f, r.width());
+        QRectF line(r.left(), align & Qt::AlignVCenter ? r.center().y() - lineH * ls.size() / 2 : r.top(), r.width(),
+                    lineH);
         for (const QString &l : ls) {
-            const qreal w = cv.advance(l, f);
-            const qreal x = align & Qt::AlignRight     ? r.right() - w
-                            : align & Qt::AlignHCenter ? r.center().x() - w / 2
-                                                       : r.left();
-            cv.text(QPointF(x, top + ascent), l, f, colour);
-            top += lineH;
+            cv.text(lineOrigin(line, align & ~Qt::AlignVertical_Mask, cv.advance(l, f), lineH, ascent), l, f, colour);
+            line.translate(0, lineH);
         }
     }
     qreal textHeight(const QString &s, SheetFont f, qreal w)
