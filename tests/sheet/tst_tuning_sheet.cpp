@@ -97,6 +97,7 @@ private slots:
     void sheetFromTheConsoleDefaults();
     void sceneOfAnAllScenesFile();
     void letterPaper();
+    void longLinesStayOnThePage();
     void hostileImages_data();
     void hostileImages();
     void unwritableSaveKeepsTheOldFile();
@@ -304,6 +305,39 @@ void tst_TuningSheet::letterPaper()
     const QString info = run(QStringLiteral("pdfinfo"), {out});
     QVERIFY2(info.contains(QLatin1String("612 x 792 pts")), qPrintable(info));
     QVERIFY(pdfText(out).contains(QLatin1String("FR-Woofer")));
+}
+
+// Title lines longer than the page break between words, around Chinese
+// characters, and inside a word wider than a line; nothing is lost and
+// nothing passes the right margin.
+void tst_TuningSheet::longLinesStayOnThePage()
+{
+    SheetContent content;
+    content.image = knownScene();
+    content.english = true;
+    const QString word = QStringLiteral("x").repeated(300);
+    content.title.notes = QStringLiteral("Doors damped with two layers, ").repeated(8) + word +
+                          QStringLiteral(" 门板已做隔音处理").repeated(12);
+    content.title.car = QStringLiteral("Golf \U0001F600 \uE123 VII"); // characters in no face
+    const QString out = path(QStringLiteral("long.pdf"));
+    QString why;
+    QVERIFY2(saveSheetPdf(out, content, Paper::A4, &why), qPrintable(why));
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), out, QStringLiteral("-")});
+    const QRegularExpression box(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QString words;
+    int seen = 0, xs = 0;
+    for (auto it = box.globalMatch(html); it.hasNext(); ++seen) {
+        const auto m = it.next();
+        QVERIFY2(m.captured(1).toDouble() >= 36 - 0.5, qPrintable(m.captured(3)));
+        QVERIFY2(m.captured(2).toDouble() <= 595.28 - 36 + 0.5, qPrintable(m.captured(3)));
+        words += m.captured(3);
+        if (m.captured(3).count(QLatin1Char('x')) == m.captured(3).size())
+            xs += m.captured(3).size();
+    }
+    QVERIFY(seen > 100);
+    QCOMPARE(xs, word.size()); // the long word, broken over lines, whole
+    QCOMPARE(words.count(QStringLiteral("门板已做隔音处理")), 12);
+    QVERIFY(words.contains(QLatin1String("VII")));
 }
 
 // A scene file is untrusted: any 4096 bytes make a sheet, with the values the
