@@ -1,8 +1,9 @@
 // The tuning sheet: what was set in the machine, as pages a person reads
 // (the customer taking the car back, the next installer). Made from the
-// console's store or from a scene file; drawn on any paged device (a PDF
-// writer, a printer) in Chinese or English. No widgets and no controller:
-// the window and the offline command both fill a SheetContent.
+// console's store or from a scene file; written by the sheet's own PDF
+// writer, or drawn on any paged device (a printer), in Chinese or English.
+// No widgets and no controller: the window and the offline command both fill
+// a SheetContent.
 #pragma once
 
 #include "model/param_image.h"
@@ -64,8 +65,9 @@ struct SheetPlot {
 bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper paper,
                 std::vector<SheetPlot> *plots = nullptr);
 
-// The sheet as a PDF written to `out` (open for writing). False with a reason
-// when it could not be drawn or written.
+// The sheet as a PDF written to `out` (open for writing): by the sheet's own
+// writer when its faces can be embedded, else through Qt's PDF writer. False
+// with a reason when it could not be drawn or written.
 bool writeSheetPdf(QIODevice &out, const SheetContent &content, Paper paper, QString *why,
                    std::vector<SheetPlot> *plots = nullptr);
 

@@ -99,7 +99,10 @@ void BM_SheetAgainstSelection(benchmark::State &state)
     int ch = 0;
     for (int k = 0; k < 20; ++k) // warm the selection's caches as the sheet's first run warms its fonts
         s.select(ch);
+    // The first sheet of a process also reads the faces' tables.
+    const double firstStart = cpuNs();
     s.sheet();
+    const double firstNs = cpuNs() - firstStart;
     double sheetNs = 0, selectNs = 0;
     qint64 bytes = 0;
     const int selections = 50;
@@ -116,6 +119,7 @@ void BM_SheetAgainstSelection(benchmark::State &state)
         state.SkipWithError("the sheet was not drawn");
     const double n = double(state.iterations());
     state.counters["sheet_ms_cpu"] = sheetNs / n / 1e6;
+    state.counters["first_sheet_ms_cpu"] = firstNs / 1e6;
     state.counters["selection_us_cpu"] = selectNs / n / 1e3;
     state.counters["sheet_per_selection"] = sheetNs / selectNs;
     state.counters["ratio_to_limit"] = sheetNs / selectNs / kRatioLimit;
