@@ -87,18 +87,13 @@ std::shared_ptr<const PdfFace> PdfFace::load(const QFont &font)
     if (!raw.isValid() || raw.familyName().compare(font.family(), Qt::CaseInsensitive) != 0) {
         face.reset();
     } else {
-        face->head_ = raw.fontTable("head");
-        face->hhea_ = raw.fontTable("hhea");
-        face->maxp_ = raw.fontTable("maxp");
-        face->hmtx_ = raw.fontTable("hmtx");
-        face->loca_ = raw.fontTable("loca");
-        face->glyf_ = raw.fontTable("glyf");
-        face->cmap_ = raw.fontTable("cmap");
-        face->name_ = raw.fontTable("name");
-        face->os2_ = raw.fontTable("OS/2");
-        face->cvt_ = raw.fontTable("cvt ");
-        face->fpgm_ = raw.fontTable("fpgm");
-        face->prep_ = raw.fontTable("prep");
+        const std::pair<const char *, QByteArray PdfFace::*> tables[] = {
+            {"head", &PdfFace::head_}, {"hhea", &PdfFace::hhea_}, {"maxp", &PdfFace::maxp_}, {"hmtx", &PdfFace::hmtx_},
+            {"loca", &PdfFace::loca_}, {"glyf", &PdfFace::glyf_}, {"cmap", &PdfFace::cmap_}, {"name", &PdfFace::name_},
+            {"OS/2", &PdfFace::os2_},  {"cvt ", &PdfFace::cvt_},  {"fpgm", &PdfFace::fpgm_}, {"prep", &PdfFace::prep_},
+        };
+        for (const auto &table : tables)
+            (*face).*table.second = raw.fontTable(table.first);
         if (!face->parse())
             face.reset();
     }
