@@ -114,7 +114,7 @@ struct PdfDocument::Private {
     // subset's numbering) and the character each stands for.
     struct Used {
         std::shared_ptr<const PdfFace> face;
-        QHash<quint16, quint16> ids;
+        QHash<quint16, quint16> ids{{0, 0}}; // characters in no face: the empty glyph, not extracted
         std::vector<quint16> glyphs{0};
         std::vector<char32_t> chars{0};
         bool any = false;
