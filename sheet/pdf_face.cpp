@@ -91,9 +91,17 @@ std::shared_ptr<const PdfFace> PdfFace::load(const QFont &font)
             {"head", &PdfFace::head_}, {"hhea", &PdfFace::hhea_}, {"maxp", &PdfFace::maxp_}, {"hmtx", &PdfFace::hmtx_},
             {"loca", &PdfFace::loca_}, {"glyf", &PdfFace::glyf_}, {"cmap", &PdfFace::cmap_}, {"name", &PdfFace::name_},
             {"OS/2", &PdfFace::os2_},  {"cvt ", &PdfFace::cvt_},  {"fpgm", &PdfFace::fpgm_}, {"prep", &PdfFace::prep_},
+            {"post", &PdfFace::post_},
         };
         for (const auto &table : tables)
             (*face).*table.second = raw.fontTable(table.first);
+        // Of the glyph names only the header is kept, as a version 3 table
+        // (no names): readers that look for the table find it.
+        face->post_ = face->post_.size() >= 32 ? face->post_.left(32) : QByteArray();
+        if (!face->post_.isEmpty()) {
+            put16(face->post_, 0, 3);
+            put16(face->post_, 2, 0);
+        }
         if (!face->parse())
             face.reset();
     }
@@ -250,11 +258,12 @@ QByteArray PdfFace::subset(std::vector<quint16> &glyphs) const
     put16(head, 50, 1); // long offsets
     put16(hhea, 34, quint32(glyphs.size()));
     put16(maxp, 4, quint32(glyphs.size()));
-    // The tables a PDF reader needs of an embedded TrueType font (no
-    // character map: the document maps its codes to glyphs itself).
+    // The tables a PDF reader needs of an embedded TrueType font, in the
+    // order of their tags (no character map: the document maps its codes to
+    // glyphs itself).
     std::vector<std::pair<const char *, QByteArray>> tables = {
-        {"OS/2", os2_}, {"cvt ", cvt_}, {"fpgm", fpgm_}, {"glyf", glyf}, {"head", head},
-        {"hhea", hhea}, {"hmtx", hmtx}, {"loca", loca},  {"maxp", maxp}, {"prep", prep_},
+        {"OS/2", os2_}, {"cvt ", cvt_}, {"fpgm", fpgm_}, {"glyf", glyf}, {"head", head},  {"hhea", hhea},
+        {"hmtx", hmtx}, {"loca", loca}, {"maxp", maxp},  {"name", name_}, {"post", post_}, {"prep", prep_},
     };
     tables.erase(std::remove_if(tables.begin(), tables.end(), [](const auto &t) { return t.second.isEmpty(); }),
                  tables.end());

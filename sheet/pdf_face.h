@@ -46,7 +46,7 @@ private:
     bool parse();
     QByteArray glyphData(quint16 glyph) const;
 
-    QByteArray head_, hhea_, maxp_, hmtx_, loca_, glyf_, cmap_, name_, os2_, cvt_, fpgm_, prep_;
+    QByteArray head_, hhea_, maxp_, hmtx_, loca_, glyf_, cmap_, name_, os2_, cvt_, fpgm_, prep_, post_;
     int upem_ = 1000, ascender_ = 0, descender_ = 0, glyphs_ = 0, hMetrics_ = 0;
     int bbox_[4] = {};
     bool longLoca_ = false, bold_ = false;
