@@ -92,7 +92,9 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     connect(channelSel, &ChannelSelect::channelShown, graphView, &GraphView::channelShown);
     connect(channelSel, &ChannelSelect::channelFieldsWanted, levels, &LevelEditor::showChannel);
     connect(channelSel, &ChannelSelect::channelFieldsWanted, crossovers, &CrossoverEditor::showChannel);
-    sheets = new SheetController(con, *this, [this] { return graphView->picture(true); }, this);
+    sheets = new SheetController(
+        con, *this, [this] { return graphView->picture(true); },
+        [this](int c) { return measures->strokesFor(c, con.store.Param_Image); }, this);
     connect(scenes, &Scenes::tuningSheetWanted, sheets, &SheetController::openDialog);
     compares = new CompareController(con, *mf, *linkCtl, this);
     connect(options, &OptionMenu::compareWanted, compares, &CompareController::compareWithMachine);

@@ -200,26 +200,35 @@ void MeasureController::addStrokes(GraphPicture &picture)
             key += ' ' + QByteArray::number(b.freq) + ',' + QByteArray::number(b.gain) + ',' + QByteArray::number(b.q);
     if (key != strokesKey_) {
         strokesKey_ = key;
-        strokes_.clear();
-        const Curve shown = smoothed(k.measurement.measured, k.smoothing);
-        const double offset = meanLevel(shown, k.settings.lo, k.settings.hi);
         ParamImage image = con.store.Param_Image;
         if (preview)
             storeBands(image, c, fit_.bands);
-        const Curve result = predicted(k.measurement, image, c, k.smoothing);
-        // The target sits at the prediction's mean level over the fit range.
-        const std::vector<double> aim = k.target.on(result.freq);
-        const Curve aimCurve{result.freq, aim};
-        const double aimOffset = meanLevel(aimCurve, k.settings.lo, k.settings.hi) -
-                                 (meanLevel(result, k.settings.lo, k.settings.hi) - offset);
-        const QColor colour = curveColour(c);
-        strokes_.push_back({strokeOf(con.response, shown.freq, shown.db, offset), colour.darker(150), 1});
-        strokes_.push_back({strokeOf(con.response, result.freq, result.db, offset), QColor(Qt::white), 1.5});
-        GraphStroke aimStroke{strokeOf(con.response, aimCurve.freq, aimCurve.db, aimOffset), QColor(255, 200, 0), 1};
-        aimStroke.dashed = true;
-        strokes_.push_back(aimStroke);
+        strokes_ = strokesFor(c, image);
     }
     picture.strokes.insert(picture.strokes.end(), strokes_.begin(), strokes_.end());
+}
+
+std::vector<GraphStroke> MeasureController::strokesFor(int c, const ParamImage &image) const
+{
+    const Kept &k = kept(c);
+    if (!k.has)
+        return {};
+    const Curve shown = smoothed(k.measurement.measured, k.smoothing);
+    const double offset = meanLevel(shown, k.settings.lo, k.settings.hi);
+    const Curve result = predicted(k.measurement, image, c, k.smoothing);
+    // The target sits at the prediction's mean level over the fit range.
+    const std::vector<double> aim = k.target.on(result.freq);
+    const Curve aimCurve{result.freq, aim};
+    const double aimOffset =
+        meanLevel(aimCurve, k.settings.lo, k.settings.hi) - (meanLevel(result, k.settings.lo, k.settings.hi) - offset);
+    const QColor colour = curveColour(c);
+    GraphStroke aimStroke{strokeOf(con.response, aimCurve.freq, aimCurve.db, aimOffset), QColor(255, 200, 0), 1};
+    aimStroke.dashed = true;
+    return {
+        {strokeOf(con.response, shown.freq, shown.db, offset), colour.darker(150), 1},
+        {strokeOf(con.response, result.freq, result.db, offset), QColor(Qt::white), 1.5},
+        aimStroke,
+    };
 }
 
 // ------------------------------------------------------------ automatic EQ

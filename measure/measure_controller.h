@@ -36,6 +36,10 @@ public:
     QMenu *menu();
     // Adds the current channel's measurement curves to a picture of the graph.
     void addStrokes(GraphPicture &picture);
+    // Channel c's measurement (darker than its curve), its prediction with
+    // `image`'s settings (white) and its target (dashed yellow), in graph
+    // pixels; none when no measurement of it is kept.
+    std::vector<GraphStroke> strokesFor(int c, const ParamImage &image) const;
 
     // What the console keeps of channel c (0..9).
     struct Kept {

@@ -10,8 +10,9 @@
 
 namespace kx {
 
-SheetController::SheetController(Console &console, QWidget &w, std::function<GraphPicture()> graph, QObject *parent)
-    : QObject(parent), con(console), window(w), graph_(std::move(graph))
+SheetController::SheetController(Console &console, QWidget &w, std::function<GraphPicture()> graph,
+                                 std::function<std::vector<GraphStroke>(int)> measured, QObject *parent)
+    : QObject(parent), con(console), window(w), graph_(std::move(graph)), measured_(std::move(measured))
 {
 }
 
@@ -39,6 +40,9 @@ SheetContent SheetController::content() const
 {
     SheetContent c = sheetFromStore(con.store, con.session, con.Language_English != 0);
     c.title = title_;
+    if (measured_)
+        for (int ch = 0; ch < kChannels; ++ch)
+            c.measured[ch] = measured_(ch);
     return c;
 }
 

@@ -23,9 +23,11 @@ class SheetController : public QObject
     Q_OBJECT
 
 public:
-    // `graph` gives what the window's graph shows, for its picture files.
+    // `graph` gives what the window's graph shows, for its picture files;
+    // `measured` a channel's measurement strokes with the store's settings,
+    // for the sheet's plots.
     SheetController(Console &console, QWidget &window, std::function<GraphPicture()> graph,
-                    QObject *parent = nullptr);
+                    std::function<std::vector<GraphStroke>(int)> measured, QObject *parent = nullptr);
     ~SheetController() override;
 
     // The open title dialog, if any.
@@ -53,6 +55,7 @@ private:
     Console &con;
     QWidget &window;
     std::function<GraphPicture()> graph_;
+    std::function<std::vector<GraphStroke>(int)> measured_;
     SheetTitle title_;
     Paper paper_ = Paper::A4;
     QPointer<SheetDialog> dialog_;

@@ -570,8 +570,9 @@ private:
         y += 12;
     }
 
-    // One plot of the given channels' curves, each in its graph colour.
-    void plot(const std::vector<int> &channels, const QString &title, qreal left, qreal w, qreal h)
+    // One plot of the given channels' curves, each in its graph colour, with
+    // their measurements when `measured`.
+    void plot(const std::vector<int> &channels, const QString &title, qreal left, qreal w, qreal h, bool measured)
     {
         text(QRectF(left, y, w, 12), Qt::AlignLeft | Qt::AlignVCenter, title, font(8.5, true));
         y += 13;
@@ -580,6 +581,9 @@ private:
         pic.labelSize = 6;
         for (int ch : channels)
             pic.strokes.push_back({exactCurve(math, ch), curveColour(ch), 2, false});
+        if (measured)
+            for (int ch : channels)
+                pic.strokes.insert(pic.strokes.end(), c.measured[ch].begin(), c.measured[ch].end());
         // The scale labels stand left of and below the plot.
         const qreal labelW = 22, labelH = 11;
         const QRectF frame(left + labelW, y, w - labelW, h);
@@ -588,6 +592,20 @@ private:
             plots_->push_back({pageNo - 1, frame, channels});
         y += h + labelH;
         legend(channels, left + labelW, w - labelW);
+        if (measured)
+            for (int ch : channels)
+                if (!c.measured[ch].empty()) {
+                    const QString note = measuredNote(ch);
+                    const qreal noteH = textHeight(note, font(7), w - labelW);
+                    text(QRectF(left + labelW, y, w - labelW, noteH), Qt::AlignLeft | Qt::AlignTop, note, font(7),
+                         kMuted);
+                    y += noteH + 1;
+                }
+    }
+    QString measuredNote(int ch) const
+    {
+        return channelName(ch) + tr("：测量（深色）、以此设置预测（白色）、目标（黄色虚线）",
+                                    ": measured (dark), predicted as set (white), target (dashed yellow)");
     }
 
     void curves()
@@ -596,33 +614,40 @@ private:
         std::vector<int> all;
         for (int ch = 0; ch < kChannels; ++ch)
             all.push_back(ch);
-        plot(all, tr("全部通道", "All channels"), kMargin, width(), 150);
+        plot(all, tr("全部通道", "All channels"), kMargin, width(), 150, false);
         // One small plot per side of the car, two to a row, as the graph's
-        // group overlay groups the channels.
-        const qreal gap = 14, w = (width() - gap) / 2, h = 90;
-        int column = 0;
-        qreal rowTop = y, rowBottom = y;
+        // group overlay groups the channels; a channel's measurement, when
+        // the console keeps one, is drawn in its side's plot.
+        struct Side {
+            int k;
+            std::vector<int> members;
+            int notes = 0;
+        };
+        std::vector<Side> sides;
         for (int k = 0; k <= kPositionClasses; ++k) {
             const int cls = k < kPositionClasses ? k : -1;
-            std::vector<int> members;
+            Side side{k, {}, 0};
             for (int ch = 0; ch < kChannels; ++ch)
-                if (positionClass(image.Output_Role(ch)) == cls)
-                    members.push_back(ch);
-            if (members.empty())
-                continue;
-            if (column == 0) {
-                y = rowBottom;
-                ensure(13 + h + 10 + 24);
-                rowTop = y;
-            }
-            y = rowTop;
-            plot(members, tr(kClassNames[k]), kMargin + column * (w + gap), w, h);
-            rowBottom = std::max(rowBottom, y);
-            column = 1 - column;
+                if (positionClass(image.Output_Role(ch)) == cls) {
+                    side.members.push_back(ch);
+                    side.notes += c.measured[ch].empty() ? 0 : 1;
+                }
+            if (!side.members.empty())
+                sides.push_back(side);
         }
-        y = std::max(y, rowBottom);
-        // A channel's measurement and target curve are drawn into the same
-        // plots, as further strokes, once the console holds them.
+        const qreal gap = 14, w = (width() - gap) / 2, h = 90;
+        for (size_t i = 0; i < sides.size(); i += 2) {
+            const int notes = std::max(sides[i].notes, i + 1 < sides.size() ? sides[i + 1].notes : 0);
+            ensure(13 + h + 10 + 24 + 10 * notes);
+            const qreal rowTop = y;
+            qreal rowBottom = y;
+            for (size_t j = i; j < i + 2 && j < sides.size(); ++j) {
+                y = rowTop;
+                plot(sides[j].members, tr(kClassNames[sides[j].k]), kMargin + qreal(j - i) * (w + gap), w, h, true);
+                rowBottom = std::max(rowBottom, y);
+            }
+            y = rowBottom;
+        }
     }
 
     // ------------------------------------------------------------ EQ and matrix

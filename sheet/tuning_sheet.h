@@ -6,6 +6,7 @@
 // a SheetContent.
 #pragma once
 
+#include "graph/graph_picture.h"
 #include "model/param_image.h"
 
 #include <QDateTime>
@@ -43,6 +44,10 @@ struct SheetContent {
     uint8_t Sync_Groups[kChannels][4] = {};
     uint8_t Link_Table[kChannels][kChannels] = {};
     uint8_t Link_Mode[kChannels] = {};
+    // A channel's measurement, its prediction with these settings and its
+    // target, as the window's graph draws them (graph pixels); empty for a
+    // channel the console keeps no measurement of (and from a file).
+    std::vector<GraphStroke> measured[kChannels];
 };
 
 // The console's live image with its groups and links; the machine's name and

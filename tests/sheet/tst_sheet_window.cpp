@@ -3,6 +3,9 @@
 // PNG (1x, 2x) and SVG files of what the graph shows.
 #include "app/tarnell.h"
 #include "graph/graph_view.h"
+#include "measure/curve.h"
+#include "measure/measure_controller.h"
+#include "measure/measure_dialogs.h"
 #include "resources/resources.h"
 #include "scenes/scenes.h"
 #include "sheet/graph_files.h"
@@ -79,6 +82,7 @@ private slots:
     void sheetFromTheSceneMenu();
     void refusedWhileATransferRuns();
     void printerGetsTheSameSheet();
+    void measurementJoinsTheSheet();
 
 private:
     QTemporaryDir dir;
@@ -263,6 +267,40 @@ void tst_SheetWindow::printerGetsTheSameSheet()
     const QByteArray sheet = text.readAllStandardOutput();
     QVERIFY(sheet.contains("Printed car"));
     QVERIFY(sheet.contains("FL-Tweeter"));
+}
+
+// A measurement the console keeps goes into the sheet, in its channel's
+// side plot, with a line saying what its curves are.
+void tst_SheetWindow::measurementJoinsTheSheet()
+{
+    measure::Curve flat;
+    for (double f = 20; f <= 20000; f *= 1.05) {
+        flat.freq.push_back(f);
+        flat.db.push_back(80);
+    }
+    const QString file = path(QStringLiteral("ch1.txt"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(measure::writeCurve(flat, QStringLiteral("flat")));
+    f.close();
+    MeasureController &measures = window->measureControl();
+    measures.openImport();
+    QVERIFY(measures.importDialog());
+    answers.files << file;
+    QTest::mouseClick(measures.importDialog()->addButton(), Qt::LeftButton);
+    QTest::mouseClick(measures.importDialog()->importButton(), Qt::LeftButton);
+    QVERIFY(measures.kept(kCh).has);
+    QCOMPARE(int(measures.strokesFor(kCh, con->store.Param_Image).size()), 3);
+
+    sheets().openDialog();
+    answers.files << path(QStringLiteral("measured.pdf"));
+    QTest::mouseClick(sheets().dialog()->saveButton(), Qt::LeftButton);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path(QStringLiteral("measured.pdf")), QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(sheet.count(QStringLiteral("测量（深色）")), 1);
+    QVERIFY(sheet.contains(QStringLiteral("CH1：测量（深色）、以此设置预测（白色）、目标（黄色虚线）")));
 }
 
 QTEST_MAIN(tst_SheetWindow)

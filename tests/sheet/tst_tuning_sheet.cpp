@@ -94,6 +94,7 @@ private slots:
     void valuesInUnitsAndLanguage_data();
     void valuesInUnitsAndLanguage();
     void curvesWhereTheMathPutsThem();
+    void measurementInItsSidesPlot();
     void sheetFromTheConsoleDefaults();
     void sceneOfAnAllScenesFile();
     void letterPaper();
@@ -249,6 +250,64 @@ void tst_TuningSheet::curvesWhereTheMathPutsThem()
     for (int dy = -3; dy <= 3; ++dy)
         red = red || near(page.pixelColor(x, y + dy), curveColour(0), 60);
     QVERIFY(red);
+}
+
+// A channel's measurement strokes go into the plot of its side of the car,
+// where the graph's coordinates put them, and not into the plot of all
+// channels; a line under the plot says what they are.
+void tst_TuningSheet::measurementInItsSidesPlot()
+{
+    SheetContent content;
+    content.image = knownScene();
+    content.english = true;
+    const int ch = 2;                    // CH3, FR-Woofer: front right
+    const qreal row = 168 - 4 * 10;      // +10 dB
+    const QColor mark(255, 255, 255);    // the prediction's white
+    GraphStroke line{QPolygonF(QVector<QPointF>{QPointF(234, row), QPointF(1254, row)}), mark, 1.5};
+    content.measured[ch] = {line};
+    std::vector<SheetPlot> plots;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString why;
+    QVERIFY(writeSheetPdf(buffer, content, Paper::A4, &why, &plots));
+    QVERIFY(writeFile(QStringLiteral("measured.pdf"), buffer.data()));
+    const QString pdf = path(QStringLiteral("measured.pdf"));
+    QVERIFY(pdfText(pdf).contains(
+        QLatin1String("CH3: measured (dark), predicted as set (white), target (dashed yellow)")));
+
+    const int dpi = 144;
+    const qreal px = dpi / 72.0;
+    // How many white pixels sit within two pixels of the line's row in a few
+    // columns of a plot.
+    const auto whiteNearRow = [&](const SheetPlot &plot, const QImage &page) {
+        const qreal sy = plot.frame.height() / kGraphFrame.height();
+        const int y = qRound((plot.frame.top() + (row - kGraphFrame.top()) * sy) * px);
+        int found = 0;
+        for (qreal share : {0.2, 0.5, 0.8}) {
+            const int x = qRound((plot.frame.left() + plot.frame.width() * share) * px);
+            bool white = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                white = white || near(page.pixelColor(x, y + dy), mark, 40);
+            found += white ? 1 : 0;
+        }
+        return found;
+    };
+    int sides = 0;
+    for (size_t i = 0; i < plots.size(); ++i) {
+        const SheetPlot &plot = plots[i];
+        const bool mine = std::find(plot.channels.begin(), plot.channels.end(), ch) != plot.channels.end();
+        const QImage page = pdfPage(pdf, plot.page, dpi, path(QStringLiteral("measured%1").arg(i)));
+        QVERIFY(!page.isNull());
+        if (i == 0) {
+            QCOMPARE(whiteNearRow(plot, page), 0); // all channels: curves only
+        } else if (mine) {
+            QCOMPARE(whiteNearRow(plot, page), 3);
+            ++sides;
+        } else {
+            QCOMPARE(whiteNearRow(plot, page), 0);
+        }
+    }
+    QCOMPARE(sides, 1);
 }
 
 void tst_TuningSheet::sheetFromTheConsoleDefaults()
