@@ -11,6 +11,7 @@
 #include <QVector>
 #include <cmath>
 #include <vector>
+#include <zlib.h>
 
 namespace kx {
 
@@ -85,6 +86,42 @@ QByteArray textString(const QString &s)
         putHex16(out, ch.unicode());
     return out + '>';
 }
+
+// zlib's fastest level, one compressor for all of a file's streams (setting
+// one up allocates and clears a quarter of a megabyte): a page of text and
+// paths shrinks to a sixth.
+class Deflater
+{
+public:
+    Deflater() { ok = deflateInit(&z, Z_BEST_SPEED) == Z_OK; }
+    ~Deflater()
+    {
+        if (ok)
+            deflateEnd(&z);
+    }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+
+    // The data as one zlib stream; empty when zlib failed.
+    QByteArray pack(const QByteArray &data)
+    {
+        if (!ok || deflateReset(&z) != Z_OK)
+            return QByteArray();
+        QByteArray out(int(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        z.avail_in = uInt(data.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+            return QByteArray();
+        out.resize(int(z.total_out));
+        return out;
+    }
+
+private:
+    z_stream z{};
+    bool ok = false;
+};
 
 } // namespace
 
@@ -263,7 +300,7 @@ struct PdfDocument::Private {
     }
 
     QByteArray finish();
-    QByteArray fontObjects(int k, int first, std::vector<QByteArray> &objects);
+    QByteArray fontObjects(int k, int first, std::vector<QByteArray> &objects, Deflater &deflater);
 };
 
 // QPainter's drawing into the current page. Every drawing call writes its
@@ -367,26 +404,62 @@ public:
     }
 
 private:
+    // A path at a tenth of a point. Of a run of straight segments, a point
+    // that lies within kTolerance of the line from the last point written
+    // to the next (and so do the points left out before it) is left out:
+    // the curves' flat stretches become single lines.
+    static constexpr qreal kTolerance = 0.05;
+    static qreal offLine(const QPointF &a, const QPointF &b, const QPointF &p)
+    {
+        const QPointF d = b - a;
+        const qreal length = std::hypot(d.x(), d.y());
+        if (length < 1e-9)
+            return std::hypot(p.x() - a.x(), p.y() - a.y());
+        return std::abs(d.x() * (p.y() - a.y()) - d.y() * (p.x() - a.x())) / length;
+    }
     void putPath(QByteArray &c, const QPainterPath &path) const
     {
+        const auto point = [&c](const QPointF &p) {
+            put(c, p.x(), 1);
+            put(c, p.y(), 1);
+        };
+        QPointF last;           // the last point written
+        std::vector<QPointF> skipped; // left out since, the newest last
+        const auto flush = [&] {
+            if (skipped.empty())
+                return;
+            point(skipped.back());
+            c += "l\n";
+            last = skipped.back();
+            skipped.clear();
+        };
         const int n = path.elementCount();
         for (int i = 0; i < n; ++i) {
             const QPainterPath::Element e = path.elementAt(i);
             switch (e.type) {
             case QPainterPath::MoveToElement:
-                putPoint(c, e);
+                flush();
+                point(e);
                 c += "m\n";
+                last = e;
                 break;
-            case QPainterPath::LineToElement:
-                putPoint(c, e);
-                c += "l\n";
+            case QPainterPath::LineToElement: {
+                bool near = skipped.size() < 16;
+                for (size_t k = 0; near && k < skipped.size(); ++k)
+                    near = offLine(last, e, skipped[k]) <= kTolerance;
+                if (!near)
+                    flush();
+                skipped.push_back(e);
                 break;
+            }
             case QPainterPath::CurveToElement:
+                flush();
                 if (i + 2 < n) {
-                    putPoint(c, e);
-                    putPoint(c, path.elementAt(i + 1));
-                    putPoint(c, path.elementAt(i + 2));
+                    point(e);
+                    point(path.elementAt(i + 1));
+                    point(path.elementAt(i + 2));
                     c += "c\n";
+                    last = path.elementAt(i + 2);
                 }
                 i += 2;
                 break;
@@ -394,6 +467,7 @@ private:
                 break;
             }
         }
+        flush();
     }
     void putClips()
     {
@@ -518,14 +592,15 @@ int PdfPageDevice::metric(PaintDeviceMetric metric) const
 
 namespace {
 
-// A stream object: its data, compressed or not, after its dictionary.
-QByteArray stream(const QByteArray &data, bool compress, const QByteArray &dictionary = QByteArray())
+// A stream object: its data, compressed when `deflater` is given (and
+// stored as it is should zlib fail), after its dictionary.
+QByteArray stream(const QByteArray &data, Deflater *deflater, const QByteArray &dictionary = QByteArray())
 {
-    // zlib's fastest level: a page of text and paths shrinks to a sixth.
-    const QByteArray packed = compress ? qCompress(data, 1).mid(4) : data; // without Qt's length prefix
-    QByteArray out = "<< /Length " + QByteArray::number(packed.size()) +
-                     (compress ? " /Filter /FlateDecode " : " ") + dictionary + " >>\nstream\n";
-    out += packed;
+    const QByteArray packed = deflater ? deflater->pack(data) : QByteArray();
+    const bool compressed = !packed.isEmpty() || data.isEmpty();
+    QByteArray out = "<< /Length " + QByteArray::number(compressed ? packed.size() : data.size()) +
+                     (compressed ? " /Filter /FlateDecode " : " ") + dictionary + " >>\nstream\n";
+    out += compressed ? packed : data;
     out += "\nendstream";
     return out;
 }
@@ -569,7 +644,7 @@ QByteArray toUnicode(const std::vector<char32_t> &chars)
 
 // Five objects from `first`: the font, its glyphs' font, their descriptor,
 // the subset file and the reader's character map.
-QByteArray PdfDocument::Private::fontObjects(int k, int first, std::vector<QByteArray> &objects)
+QByteArray PdfDocument::Private::fontObjects(int k, int first, std::vector<QByteArray> &objects, Deflater &deflater)
 {
     Used &u = used[k];
     const PdfFace &face = *u.face;
@@ -608,8 +683,8 @@ QByteArray PdfDocument::Private::fontObjects(int k, int first, std::vector<QByte
     objects.push_back(descriptor);
     // A subset's glyph outlines shrink by a third at most and would take
     // longer to compress than the sheet takes to draw: they go in as they are.
-    objects.push_back(stream(file, false, "/Length1 " + QByteArray::number(file.size())));
-    objects.push_back(stream(toUnicode(u.chars), true));
+    objects.push_back(stream(file, nullptr, "/Length1 " + QByteArray::number(file.size())));
+    objects.push_back(stream(toUnicode(u.chars), &deflater));
     return "/F" + QByteArray::number(k) + ' ' + ref(first);
 }
 
@@ -618,10 +693,11 @@ QByteArray PdfDocument::Private::finish()
     // Objects 1 catalogue, 2 page tree, 3 information, 4 resources; then
     // five a font used; then two a page (the page and its contents).
     std::vector<QByteArray> objects(4);
+    Deflater deflater;
     QByteArray fonts;
     for (int k = 0; k < 3; ++k)
         if (used[k].any && used[k].face)
-            fonts += fontObjects(k, int(objects.size()) + 1, objects) + ' ';
+            fonts += fontObjects(k, int(objects.size()) + 1, objects, deflater) + ' ';
     QByteArray shadings;
     for (size_t s = 0; s < shadingAxes.size(); ++s) {
         shadings += "/Sh" + QByteArray::number(qulonglong(s)) + " << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [";
@@ -645,7 +721,7 @@ QByteArray PdfDocument::Private::finish()
         put(page, this->page.height());
         page += "] /Resources 4 0 R /Contents " + ref(pageObject + 1) + " >>";
         objects.push_back(page);
-        objects.push_back(stream(pages[p], true));
+        objects.push_back(stream(pages[p], &deflater));
     }
     objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(qulonglong(pages.size())) + " >>";

@@ -6,7 +6,9 @@
 //
 // The sheet is the fullest the console makes: every channel with EQ in use
 // and bands set, every source page of the matrix with crosspoints on, groups
-// and links, in Chinese (the CJK font's glyphs embedded).
+// and links, every channel with a measurement (its three strokes of 1/24
+// octave, made once before the timing: the measurement code computes them),
+// in Chinese (the CJK font's glyphs embedded).
 #include "app/tarnell.h"
 #include "bench/support/widget_bench_main.h"
 #include "strip/channel_select.h"
@@ -15,6 +17,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <ctime>
 #include <memory>
 
@@ -42,6 +45,7 @@ struct Shown {
     kx::Console con;
     NoMessages quiet;
     std::unique_ptr<Tarnell> window;
+    std::vector<kx::GraphStroke> measured[kx::kChannels];
     Shown()
     {
         con.ui = &quiet;
@@ -62,6 +66,16 @@ struct Shown {
             for (int i = 0; i < kx::kMatrixInputs; ++i)
                 for (int o = 0; o < kx::kChannels; ++o)
                     img.Mix_Matrix(p, i, o) = uint8_t((i + o) % 3 == 0 ? 100 - i : 0x80);
+        // 1/24 octave from 20 Hz to 20 kHz: measured, predicted, target.
+        for (int c = 0; c < kx::kChannels; ++c)
+            for (int k = 0; k < 3; ++k) {
+                QPolygonF points;
+                for (int i = 0; i < 240; ++i)
+                    points << QPointF(234 + i * 1020.0 / 239, 168 - 8 * k + 6 * std::sin(i * 0.1 + c));
+                kx::GraphStroke stroke{points, kx::curveColour(c), k == 1 ? 1.5 : 1.0};
+                stroke.dashed = k == 2;
+                measured[c].push_back(stroke);
+            }
         s.Sync_Groups[0][0] = s.Sync_Groups[1][0] = 1;
         s.Link_Table[0][1] = s.Link_Table[1][0] = 1;
         con.Language_English = 0;
@@ -83,6 +97,8 @@ struct Shown {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         kx::SheetContent c = kx::sheetFromStore(con.store, con.session, false);
+        for (int ch = 0; ch < kx::kChannels; ++ch)
+            c.measured[ch] = measured[ch];
         c.title = {QStringLiteral("高尔夫 7"), QStringLiteral("张先生"), QStringLiteral("王师傅"),
                    QStringLiteral("门板已做隔音")};
         QString why;
