@@ -52,9 +52,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] && pass "architecture" ||
     fail "architecture: $(field Architecture)"
 depends="$(field Depends)"
-# The Qt libraries the programs link (from dpkg-shlibdeps) and the fonts the
+# The Qt libraries and zlib the programs link (from dpkg-shlibdeps) and the fonts the
 # console loads by name.
-for dep in libqt5widgets5 libqt5serialport5 libqt5gui5 libqt5core5a libqt5svg5 libqt5printsupport5 libc6 \
+for dep in libqt5widgets5 libqt5serialport5 libqt5gui5 libqt5core5a libqt5svg5 libqt5printsupport5 libc6 zlib1g \
     fonts-wqy-microhei fonts-liberation; do
     alternative="[,|][[:space:]]*$dep[[:space:]]*[,|(]" # one of the comma- or bar-separated names
     if [[ ",$depends," =~ $alternative ]]; then pass "depends on $dep"; else
