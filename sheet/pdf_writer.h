@@ -62,18 +62,21 @@ public:
     qreal descent(const PdfFont &font) const; // positive, below the baseline
 
     // A device a QPainter draws on into the current page, one unit a point
-    // (72 dots per inch). Paths, lines, rectangles, solid colours, two-colour
-    // linear gradients, dashes, clipping and text items are kept; pictures
-    // are not drawn (the sheet has none).
+    // (sheet/pdf_paint_engine.h says what it keeps).
     QPaintDevice &painterDevice();
 
     // The whole file: fonts as subsets of the glyphs used, page contents
     // compressed.
     QByteArray finish();
 
-    struct Private; // shared with the painter's engine
-
 private:
+    // The painter's engine writes into the current page's content and names
+    // its gradients through these.
+    friend class PdfPaintEngine;
+    QByteArray &content();
+    int shading(const QPointF &from, const QPointF &to, const QColor &a, const QColor &b);
+
+    struct Private;
     std::unique_ptr<Private> d;
 };
 

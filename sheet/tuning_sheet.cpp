@@ -6,18 +6,15 @@
 #include "model/captions.h"
 #include "model/encodings.h"
 #include "model/store.h"
-#include "sheet/pdf_writer.h"
+#include "sheet/sheet_canvas.h"
 
 #include <QBuffer>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,162 +50,6 @@ const QColor kMuted(90, 96, 104);
 struct Column {
     qreal width;
     Qt::Alignment align = Qt::AlignLeft;
-};
-
-struct SheetFont {
-    qreal points;
-    bool bold;
-};
-
-// Where one line `w` wide starts in box `r` (its origin on the baseline), for
-// a font of that line height and ascent.
-QPointF lineOrigin(const QRectF &r, Qt::Alignment align, qreal w, qreal lineH, qreal ascent)
-{
-    const qreal x = align & Qt::AlignRight ? r.right() - w : align & Qt::AlignHCenter ? r.center().x() - w / 2 : r.left();
-    const qreal top = align & Qt::AlignVCenter ? r.center().y() - lineH / 2 : r.top();
-    return QPointF(x, top + ascent);
-}
-
-// What the sheet is drawn on, in points from a page's top-left corner: the
-// sheet's own PDF writer, or a painter on a printer (or on Qt's PDF writer,
-// when the fonts are not TrueType faces the sheet's writer can embed). Each
-// measures its own text; the sheet places every line itself, so both break
-// lines and pages alike.
-class SheetCanvas
-{
-public:
-    virtual ~SheetCanvas() = default;
-    virtual qreal advance(const QString &s, SheetFont f) = 0;
-    virtual qreal ascent(SheetFont f) = 0;
-    virtual qreal height(SheetFont f) = 0; // one line's
-    virtual void text(const QPointF &origin, const QString &s, SheetFont f, const QColor &colour) = 0;
-    virtual void fillRect(const QRectF &r, const QColor &colour) = 0;
-    virtual void line(const QPointF &a, const QPointF &b, const QColor &colour, qreal width) = 0;
-    // The graph's routine, with the graph area on `frame` and its scale's
-    // text `pic.labelSize` points high.
-    virtual void graph(const QRectF &frame, GraphPicture &pic) = 0;
-    virtual void newPage() = 0;
-};
-
-QStringList latinFamilies() { return {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")}; }
-QStringList cjkFamilies()
-{
-    return {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei")};
-}
-
-class PainterCanvas : public SheetCanvas
-{
-public:
-    PainterCanvas(QPagedPaintDevice &device, QPainter &painter, bool english)
-        : dev(device), p(painter), en(english), u(device.logicalDpiX() / 72.0)
-    {
-    }
-    qreal advance(const QString &s, SheetFont f) override
-    {
-        const Face &face = this->face(f);
-        auto it = face.advances.constFind(s);
-        if (it == face.advances.constEnd())
-            it = face.advances.insert(s, face.metrics.horizontalAdvance(s) / u);
-        return it.value();
-    }
-    qreal ascent(SheetFont f) override { return face(f).metrics.ascent() / u; }
-    qreal height(SheetFont f) override { return face(f).metrics.height() / u; }
-    void text(const QPointF &origin, const QString &s, SheetFont f, const QColor &colour) override
-    {
-        p.setFont(face(f).font);
-        p.setPen(colour);
-        p.drawText(origin * u, s);
-    }
-    void fillRect(const QRectF &r, const QColor &colour) override
-    {
-        p.fillRect(QRectF(r.topLeft() * u, r.size() * u), colour);
-    }
-    void line(const QPointF &a, const QPointF &b, const QColor &colour, qreal width) override
-    {
-        p.setPen(QPen(colour, width * u));
-        p.drawLine(a * u, b * u);
-    }
-    void graph(const QRectF &frame, GraphPicture &pic) override
-    {
-        pic.labelSize *= u;
-        paintGraph(p, QRectF(frame.topLeft() * u, frame.size() * u), pic);
-    }
-    void newPage() override { dev.newPage(); }
-
-private:
-    // Fonts and their metrics are made once per size: a sheet draws
-    // hundreds of cells in a handful of fonts.
-    struct Face {
-        QFont font;
-        QFontMetricsF metrics;
-        mutable QHash<QString, qreal> advances;
-    };
-    const Face &face(SheetFont f)
-    {
-        const int key = int(f.points * 10) * 2 + (f.bold ? 1 : 0);
-        auto it = faces.find(key);
-        if (it == faces.end()) {
-            QFont font;
-            // Latin text in the forms' Arial-metric family, Chinese in the CJK
-            // sans the package depends on; either falls back to the other.
-            font.setFamilies(en ? latinFamilies() + cjkFamilies() : cjkFamilies() + latinFamilies());
-            font.setPointSizeF(f.points);
-            font.setBold(f.bold);
-            it = faces.emplace(key, Face{font, QFontMetricsF(font, &dev), {}}).first;
-        }
-        return it->second;
-    }
-
-    QPagedPaintDevice &dev;
-    QPainter &p;
-    const bool en;
-    const qreal u; // device pixels per point
-    std::map<int, Face> faces; // a map: the metrics' addresses stay put
-};
-
-class PdfCanvas : public SheetCanvas
-{
-public:
-    PdfCanvas(PdfDocument &document, bool english) : doc(document), en(english) {}
-    qreal advance(const QString &s, SheetFont f) override { return doc.advance(s, font(f)); }
-    qreal ascent(SheetFont f) override { return doc.ascent(font(f)); }
-    qreal height(SheetFont f) override { return doc.ascent(font(f)) + doc.descent(font(f)); }
-    void text(const QPointF &origin, const QString &s, SheetFont f, const QColor &colour) override
-    {
-        doc.text(origin, s, font(f), colour);
-    }
-    void fillRect(const QRectF &r, const QColor &colour) override { doc.fillRect(r, colour); }
-    void line(const QPointF &a, const QPointF &b, const QColor &colour, qreal width) override
-    {
-        doc.line(a, b, colour, width);
-    }
-    void graph(const QRectF &frame, GraphPicture &pic) override
-    {
-        // The scale's labels are set by the writer, in the Latin face the
-        // graph's routine asks for.
-        pic.drawLabel = [this](const QRectF &box, Qt::Alignment align, const QString &text, const QColor &colour,
-                               qreal size) {
-            PdfFont f;
-            f.points = size;
-            doc.text(lineOrigin(box, align, doc.advance(text, f), doc.ascent(f) + doc.descent(f), doc.ascent(f)), text,
-                     f, colour);
-        };
-        QPainter p(&doc.painterDevice());
-        paintGraph(p, frame, pic);
-    }
-    void newPage() override { doc.newPage(); }
-
-private:
-    PdfFont font(SheetFont f) const
-    {
-        PdfFont font;
-        font.points = f.points;
-        font.bold = f.bold;
-        font.cjkFirst = !en;
-        return font;
-    }
-    PdfDocument &doc;
-    const bool en;
 };
 
 class SheetPainter
@@ -743,26 +584,6 @@ ParamImage repaired(const ParamImage &image)
 QSizeF pagePoints(Paper paper)
 {
     return QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter).size(QPageSize::Point);
-}
-
-// The faces the sheet's own writer embeds: the first of each list that is
-// installed with TrueType outlines.
-PdfFaces sheetFaces()
-{
-    const auto first = [](const QStringList &families, bool bold) {
-        for (const QString &family : families) {
-            QFont f(family);
-            f.setBold(bold);
-            if (auto face = PdfFace::load(f))
-                return face;
-        }
-        return std::shared_ptr<const PdfFace>();
-    };
-    PdfFaces faces;
-    faces.latin = first(latinFamilies(), false);
-    faces.latinBold = first(latinFamilies(), true);
-    faces.cjk = first(cjkFamilies(), false);
-    return faces;
 }
 
 } // namespace

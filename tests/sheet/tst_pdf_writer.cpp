@@ -5,6 +5,7 @@
 // reads back cleanly in poppler with its text extractable.
 #include "sheet/pdf_face.h"
 #include "sheet/pdf_writer.h"
+#include "sheet/sheet_canvas.h"
 
 #include <QFile>
 #include <QLinearGradient>
@@ -42,15 +43,6 @@ Run run(const QString &program, const QStringList &args)
     r.err = QString::fromUtf8(p.readAllStandardError());
     r.status = p.exitCode();
     return r;
-}
-
-PdfFaces sheetFaces()
-{
-    PdfFaces faces;
-    faces.latin = PdfFace::load(family("Liberation Sans"));
-    faces.latinBold = PdfFace::load(family("Liberation Sans", true));
-    faces.cjk = PdfFace::load(family("WenQuanYi Micro Hei"));
-    return faces;
 }
 
 } // namespace
