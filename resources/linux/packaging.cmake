@@ -2,7 +2,7 @@
 # CMakeLists.txt after every target exists.
 #
 #   cmake --install build --prefix /usr/local   # bin/, share/, lib/udev/rules.d/
-#   scripts/package                              # build/package/kestrix-console_<v>_<arch>.deb
+#   scripts/package                              # build-package/package/kestrix-console_<v>_<arch>.deb
 #
 # The data files live beside this file; the icons are drawn by kx-artgen.
 if(NOT UNIX OR APPLE)
@@ -57,17 +57,25 @@ add_custom_command(
 add_custom_target(kx-linux-data ALL DEPENDS ${linux_generated} ${icon_files})
 
 # ---------------------------------------------------------------- install rules
-install(TARGETS kestrix-console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The programs installed, named once: the install rule and the target that
+# builds everything installed (kx-installed, what scripts/package builds)
+# both come from this list.
+set(kx_installed_programs kestrix-console kestrix-eq)
 if(TARGET kestrix-sim)
-  install(TARGETS kestrix-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND kx_installed_programs kestrix-sim)
 endif()
-install(TARGETS kestrix-eq RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${kx_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${linux_src}/${KESTRIX_APP_ID}.desktop ${linux_src}/${KESTRIX_APP_ID}.Simulated.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${linux_out}/${KESTRIX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${linux_out}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${linux_generated} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${linux_src}/70-kestrix-ch340.rules DESTINATION ${KESTRIX_UDEV_RULES_DIR})
+# Everything the rules above install that a build makes: the programs and the
+# generated data (man pages, icons). With CMAKE_SKIP_INSTALL_ALL_DEPENDENCY
+# the install (and cpack) builds nothing itself, so a package build builds
+# this and nothing else (no tests, no benchmarks).
+add_custom_target(kx-installed DEPENDS ${kx_installed_programs} kx-linux-data)
 
 # ---------------------------------------------------------------- Debian package
 set(CPACK_GENERATOR DEB)
