@@ -21,6 +21,21 @@ bool refuse(Refusal *why, int line, const QString &what)
     return false;
 }
 
+constexpr int kRepeatsNamed = 10; // repeated frequencies named one by one in the notes
+
+// A field of words, not a number: it begins with a letter or a quote. "inf"
+// and "nan" are numbers a reader must refuse, not words.
+bool isText(const QByteArray &field)
+{
+    const char c0 = field.at(0);
+    if (c0 == '"' || c0 == '\'')
+        return true;
+    if (!std::isalpha(uchar(c0)))
+        return false;
+    const QByteArray w = field.toLower();
+    return w != "inf" && w != "nan" && w != "infinity";
+}
+
 bool isComment(const QByteArray &t)
 {
     return t.startsWith('*') || t.startsWith('#') || t.startsWith(';') || t.startsWith("//");
@@ -74,10 +89,12 @@ QString Refusal::text() const
     return line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(what) : what;
 }
 
-bool parseCurve(const QByteArray &text, Curve &out, Refusal *why)
+bool parseCurve(const QByteArray &text, Curve &out, Refusal *why, QStringList *notes)
 {
     Curve c;
-    bool headerSeen = false;
+    QStringList said;
+    int repeats = 0;
+    int textAfterData = 0; // the first text line after data; data after it refuses the file
     int lineNo = 0;
     int from = 0;
     if (text.startsWith("\xEF\xBB\xBF"))
@@ -93,28 +110,37 @@ bool parseCurve(const QByteArray &text, Curve &out, Refusal *why)
             continue;
         bool decimalComma = false;
         const QList<QByteArray> f = fieldsOf(line, &decimalComma);
-        double fr = 0, db = 0, ph = 0;
-        const bool first = parseNumber(f.value(0), decimalComma, &fr);
-        if (!first) {
-            // A header line of names is taken once, before any number line.
-            if (!headerSeen && c.empty()) {
-                headerSeen = true;
-                continue;
-            }
-            return refuse(why, lineNo, QStringLiteral("the frequency is not a number"));
+        const QByteArray first = f.value(0).trimmed();
+        if (first.isEmpty())
+            continue; // a row of a longer block beside the first pair
+        if (isText(first)) {
+            // A title or settings before the data, a summary after it.
+            if (!c.empty() && textAfterData == 0)
+                textAfterData = lineNo;
+            continue;
         }
+        double fr = 0, db = 0, ph = 0;
+        if (!parseNumber(first, decimalComma, &fr))
+            return refuse(why, lineNo, QStringLiteral("the frequency is not a number"));
+        if (textAfterData > 0)
+            return refuse(why, textAfterData, QStringLiteral("a text line between data lines"));
         if (f.size() < 2)
             return refuse(why, lineNo, QStringLiteral("no level after the frequency"));
-        if (f.size() > 3)
-            return refuse(why, lineNo, QStringLiteral("more than frequency, level and phase"));
         if (!parseNumber(f.at(1), decimalComma, &db))
             return refuse(why, lineNo, QStringLiteral("the level is not a number"));
-        if (f.size() == 3 && !parseNumber(f.at(2), decimalComma, &ph))
+        if (f.size() >= 3 && !f.at(2).trimmed().isEmpty() && !parseNumber(f.at(2), decimalComma, &ph))
             return refuse(why, lineNo, QStringLiteral("the phase is not a number"));
-        if (!(fr > 0.0) || fr > kMaxFreq)
+        if (fr < 0.0 || fr > kMaxFreq)
             return refuse(why, lineNo, QStringLiteral("frequency out of range (0 .. 1 MHz)"));
+        if (fr == 0.0)
+            continue; // the DC row some programs write: no level at a frequency
         if (std::abs(db) > kMaxLevel)
             return refuse(why, lineNo, QStringLiteral("level out of range (-1000 .. 1000 dB)"));
+        if (!c.empty() && fr == c.freq.back()) {
+            if (++repeats <= kRepeatsNamed)
+                said << QStringLiteral("line %1: %2 Hz repeated; the first row kept").arg(lineNo).arg(fr);
+            continue;
+        }
         if (!c.empty() && !(fr > c.freq.back()))
             return refuse(why, lineNo, QStringLiteral("frequency not rising"));
         c.freq.push_back(fr);
@@ -125,11 +151,15 @@ bool parseCurve(const QByteArray &text, Curve &out, Refusal *why)
     if (audible < kMinAudiblePoints)
         return refuse(why, 0,
                       QStringLiteral("fewer than %1 points between 20 Hz and 20 kHz").arg(kMinAudiblePoints));
+    if (repeats > kRepeatsNamed)
+        said << QStringLiteral("%1 more repeated frequencies; the first row of each kept").arg(repeats - kRepeatsNamed);
     out = std::move(c);
+    if (notes)
+        *notes = said;
     return true;
 }
 
-bool readCurveFile(const QString &path, Curve &out, Refusal *why)
+bool readCurveFile(const QString &path, Curve &out, Refusal *why, QStringList *notes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -139,7 +169,7 @@ bool readCurveFile(const QString &path, Curve &out, Refusal *why)
     const QByteArray text = file.read(kMaxCurveFileBytes + 1);
     if (text.size() > kMaxCurveFileBytes) // grew while being read
         return refuse(why, 0, QStringLiteral("%1: larger than %2 MB").arg(path).arg(kMaxCurveFileBytes >> 20));
-    return parseCurve(text, out, why);
+    return parseCurve(text, out, why, notes);
 }
 
 QByteArray writeCurve(const Curve &curve, const QString &comment)
@@ -247,15 +277,16 @@ Curve smoothed(const Curve &curve, int fraction)
         return s;
     };
     Curve out = curve;
-    size_t a = 0, b = 0; // window [a, b)
+    const double first = curve.freq.front(), last = curve.freq.back();
     for (size_t i = 0; i < n; ++i) {
         const double f = curve.freq[i];
-        while (curve.freq[a] < f / half)
-            ++a;
-        if (b < i + 1)
-            b = i + 1;
-        while (b < n && curve.freq[b] <= f * half)
-            ++b;
+        // The window is symmetric in log frequency; near an end it shrinks
+        // on both sides, so a slope's average stays on the slope.
+        const double h = std::min({half, f / first, last / f});
+        const size_t a = size_t(std::lower_bound(curve.freq.begin(), curve.freq.begin() + long(i), f / h * (1.0 - 1e-12)) -
+                                curve.freq.begin());
+        const size_t b = size_t(std::upper_bound(curve.freq.begin() + long(i), curve.freq.end(), f * h * (1.0 + 1e-12)) -
+                                curve.freq.begin());
         out.db[i] = 10.0 * std::log10(sum(a, b) / double(b - a));
     }
     return out;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace kx::measure {
@@ -30,16 +31,23 @@ struct Refusal {
     QString text() const; // "line 12: frequency not rising" or the whole-file reason
 };
 
-// Reads lines of "frequency level [phase]": fields separated by spaces, tabs,
-// commas or semicolons; comment lines beginning with *, #, ; or //; blank
-// lines; one optional header line of names before the first number line. A
-// decimal comma is read where the line's fields are separated by semicolons or
-// tabs. The phase, when present, must be a number and is dropped. On refusal
-// `out` is left as it was.
-bool parseCurve(const QByteArray &text, Curve &out, Refusal *why);
+// Reads lines of "frequency level ...": fields separated by spaces, tabs,
+// commas or semicolons; the first two are taken, the rest (phase, coherence,
+// distortion, a second X,Y block beside the first) is not read. Comment lines
+// beginning with *, #, ; or //, and blank lines, are skipped; so are text
+// lines (a first field that begins with a letter or a quote) before the data
+// (a title, "Numpoints = 512", "SamplingRate = 48000 Hz", a calibration's
+// "Sens Factor =-1.2dB" line) and after it (a summary such as "overall dB
+// ..."); a text line between data lines refuses the file. A decimal comma is
+// read where the line's fields are separated by semicolons or tabs. A 0 Hz
+// row, and a row without the first pair (the other block is longer), is
+// skipped; a repeated frequency keeps its first row and adds a note ("line 12:
+// 20 Hz repeated; the first row kept") to `notes` when given. On refusal `out`
+// is left as it was.
+bool parseCurve(const QByteArray &text, Curve &out, Refusal *why, QStringList *notes = nullptr);
 // The same from a file, refused when it is larger than kMaxCurveFileBytes or
 // cannot be read.
-bool readCurveFile(const QString &path, Curve &out, Refusal *why);
+bool readCurveFile(const QString &path, Curve &out, Refusal *why, QStringList *notes = nullptr);
 
 // A finite number in plain decimal notation ("-3.5", "1e3"; not hex, inf or
 // nan), surrounding spaces allowed; a single decimal comma is read where
@@ -70,7 +78,9 @@ Curve powerAverage(const std::vector<Curve> &curves);
 Curve calibrated(const Curve &measurement, const Curve &calibration);
 
 // Fractional-octave smoothing: 0 leaves the curve as it is; 48, 24, 12, 6 or 3
-// average the power over 1/n octave centred on each point.
+// average the power over 1/n octave centred on each point. Near an end of the
+// curve the window shrinks on both sides alike (to the end point), so a slope
+// is not bent there; the end points are kept as they are.
 constexpr int kSmoothings[] = {0, 48, 24, 12, 6, 3};
 Curve smoothed(const Curve &curve, int fraction);
 

@@ -44,12 +44,15 @@ private slots:
     void readsTheFormats();
     void refusalNamesTheLine_data();
     void refusalNamesTheLine();
+    void repeatedFrequencyKeepsTheFirst();
     void refusedFileLeavesTheCurve();
     void refusesOversizedFile();
     void averagesPowerOnCommonRange();
     void calibrationIsSubtracted();
     void smoothingFillsNarrowNotchesOnly();
     void smoothingKeepsQuietPointsBesideLoudOnes();
+    void smoothingKeepsASlopeToTheEnds_data();
+    void smoothingKeepsASlopeToTheEnds();
     void normalisedMeanIsZero();
     void houseCurveShape();
 };
@@ -70,6 +73,23 @@ void tst_Curve::readsTheFormats_data()
         << 12 << 0.5;
     QTest::newRow("csv header") << QByteArray("frequency,raw\n") + lines(12, ",") << 12 << 0.5;
     QTest::newRow("points outside 20 Hz .. 20 kHz kept") << QByteArray("10 3\n") + lines(10, " ") << 11 << -0.5;
+    QTest::newRow("second header line") << QByteArray("Freq SPL\nFreq SPL\n") + lines(12, " ") << 12 << 0.5;
+    QTest::newRow("phase, coherence, distortion")
+        << lines(12, "\t").replace("\n", "\t-12.5\t0.98\t-40.1\t-52\n") << 12 << 0.5;
+    QTest::newRow("settings before, summary after")
+        << QByteArray("Seat 1 left, 12 Mar\nNumpoints = 12\nSamplingRate = 48000 Hz\nFreq(Hz) SPL(dB)\n") +
+               lines(12, " ") + "overall dB 85.3\ndecay 0.42 s\n"
+        << 12 << 0.5;
+    QTest::newRow("0 Hz row") << QByteArray("0 -80\n") + lines(12, " ") << 12 << 0.5;
+    QTest::newRow("left and right side by side, X,Y,X,Y")
+        << QByteArray("Freq L,SPL L,Freq R,SPL R\n") + lines(12, ",").replace("\n", ",20.5,3\n") + ",,20000,4\n" << 12
+        << 0.5;
+    QTest::newRow("quoted calibration header") << QByteArray("\"Auto-generated 90-degree calibration file\"\n"
+                                                             "\"Sens Factor =-1.2dB, SERNO: 1234567\"\n") +
+                                                      lines(12, "\t")
+                                               << 12 << 0.5;
+    QTest::newRow("calibration header, no quotes")
+        << QByteArray("Sens Factor =-1.2dB, SERNO: 1234567\n") + lines(12, " ") << 12 << 0.5;
     QTest::newRow("blank lines, trailing separator") << QByteArray("\n\n") + lines(12, ";").replace("\n", ";\n\n") << 12 << 0.5;
 }
 
@@ -94,20 +114,18 @@ void tst_Curve::refusalNamesTheLine_data()
     QTest::addColumn<QString>("what");
     const QByteArray good = lines(12, " ");
     QTest::newRow("frequency falls") << good + "30 1\n" << 13 << "not rising";
-    QTest::newRow("frequency repeats") << QByteArray("20 1\n20 2\n") + good << 2 << "not rising";
-    QTest::newRow("zero frequency") << QByteArray("# c\n0 1\n") + good << 2 << "frequency out of range";
+    QTest::newRow("frequency falls after a repeat") << QByteArray("20 1\n20 2\n19 2\n") + good << 3 << "not rising";
     QTest::newRow("negative frequency") << QByteArray("-5 1\n") + good << 1 << "frequency out of range";
     QTest::newRow("nan level") << good + "30000 nan\n" << 13 << "level is not a number";
     QTest::newRow("inf frequency") << good + "inf 1\n" << 13 << "frequency is not a number";
     QTest::newRow("huge level") << good + "30000 1e300\n" << 13 << "level out of range";
     QTest::newRow("overflowing number") << good + "30000 1e400\n" << 13 << "level is not a number";
     QTest::newRow("hex") << good + "0x20 1\n" << 13 << "frequency is not a number";
-    QTest::newRow("second header") << QByteArray("Freq SPL\nFreq SPL\n") + good << 2 << "frequency is not a number";
-    QTest::newRow("words after numbers") << good + "text here\n" << 13 << "frequency is not a number";
+    QTest::newRow("words between numbers") << good + "text here\n30000 1\n" << 13 << "text line between data lines";
+    QTest::newRow("nan frequency") << good + "nan 1\n" << 13 << "frequency is not a number";
     QTest::newRow("no level") << good + "30000\n" << 13 << "no level";
-    QTest::newRow("four fields") << good + "30000 1 2 3\n" << 13 << "more than";
     // A comma separates fields: "20,5,1" is 20 Hz, 5 dB, phase 1.
-    QTest::newRow("decimal comma with commas") << QByteArray("20,5,1\n") + good << 2 << "not rising";
+    QTest::newRow("decimal comma with commas") << QByteArray("25,5,1\n") + good << 2 << "not rising";
     QTest::newRow("bad phase") << good + "30000 1 x\n" << 13 << "phase is not a number";
     QTest::newRow("nine audible points") << lines(9, " ") + "25000 1\n" << 0 << "fewer than 10 points";
     QTest::newRow("empty") << QByteArray() << 0 << "fewer than 10 points";
@@ -125,6 +143,25 @@ void tst_Curve::refusalNamesTheLine()
     QVERIFY2(why.what.contains(what), qPrintable(why.what));
     if (line > 0)
         QVERIFY(why.text().startsWith(QStringLiteral("line %1: ").arg(line)));
+}
+
+void tst_Curve::repeatedFrequencyKeepsTheFirst()
+{
+    QByteArray text = lines(12, " ");
+    text.insert(text.indexOf('\n') + 1, "20.00 7\n20 9\n"); // lines 2 and 3 repeat 20 Hz
+    for (int k = 0; k < 12; ++k)
+        text += "30000 5\n";
+    Curve c;
+    Refusal why;
+    QStringList notes;
+    QVERIFY2(parseCurve(text, c, &why, &notes), qPrintable(why.text()));
+    QCOMPARE(int(c.size()), 13); // the 12 and 30 kHz once
+    QCOMPARE(c.db[0], -1.5);      // the first row of 20 Hz
+    QCOMPARE(c.db.back(), 5.0);
+    QCOMPARE(notes.size(), 11);   // ten named, the rest counted
+    QCOMPARE(notes[0], QStringLiteral("line 2: 20 Hz repeated; the first row kept"));
+    QCOMPARE(notes[1], QStringLiteral("line 3: 20 Hz repeated; the first row kept"));
+    QVERIFY2(notes.last().startsWith("3 more repeated"), qPrintable(notes.last()));
 }
 
 void tst_Curve::refusedFileLeavesTheCurve()
@@ -217,6 +254,42 @@ void tst_Curve::smoothingKeepsQuietPointsBesideLoudOnes()
         QVERIFY(std::abs(s.db[300]) < 1e-9);
         QVERIFY(s.db[100] > 400.0);
     }
+}
+
+void tst_Curve::smoothingKeepsASlopeToTheEnds_data()
+{
+    QTest::addColumn<int>("fraction");
+    QTest::addColumn<int>("perOctave"); // the curve's own grid
+    QTest::addColumn<double>("slope");  // dB per octave
+    QTest::newRow("1/3, -3 dB/oct") << 3 << 48 << -3.0;
+    QTest::newRow("1/6, +6 dB/oct") << 6 << 48 << 6.0;
+    QTest::newRow("1/3, coarse grid") << 3 << 12 << -3.0;
+    QTest::newRow("1/12, -12 dB/oct") << 12 << 96 << -12.0;
+}
+
+void tst_Curve::smoothingKeepsASlopeToTheEnds()
+{
+    // We used to cut the window off at the curve's ends and keep its other
+    // side: on a -3 dB/oct slope 1/3-octave smoothing read 0.26 dB high at
+    // the ends. A pure slope averaged over a symmetric window stays on it up
+    // to the curvature of the power mean (0.01 dB at 1/3 octave, -3 dB/oct),
+    // and a window shrunk near an end bends it less.
+    QFETCH(int, fraction);
+    QFETCH(int, perOctave);
+    QFETCH(double, slope);
+    Curve c;
+    c.freq = logGrid(20, 20000, perOctave);
+    for (double f : c.freq)
+        c.db.push_back(80.0 + slope * std::log2(f / 20.0));
+    const Curve s = smoothed(c, fraction);
+    // In the middle the full window's error; towards the ends no more than that.
+    const double middle = std::abs(s.db[c.size() / 2] - c.db[c.size() / 2]);
+    QVERIFY2(middle < 0.02, qPrintable(QString::number(middle)));
+    for (size_t i = 0; i < c.size(); ++i)
+        QVERIFY2(std::abs(s.db[i] - c.db[i]) <= middle * 1.5 + 1e-9,
+                 qPrintable(QStringLiteral("%1 Hz: %2").arg(c.freq[i]).arg(s.db[i] - c.db[i])));
+    QCOMPARE(s.db.front(), c.db.front());
+    QCOMPARE(s.db.back(), c.db.back());
 }
 
 void tst_Curve::normalisedMeanIsZero()
