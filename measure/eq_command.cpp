@@ -2,11 +2,9 @@
 
 #include "measure/auto_eq.h"
 #include "measure/filter_list.h"
+#include "model/output_file.h"
 #include "model/scene_address.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace kx::measure {
@@ -107,34 +105,19 @@ ParamImage readScene(const QString &text)
 
 void saveFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Refused{QStringLiteral("%1: %2").arg(path, f.errorString())};
+    QString why;
+    if (!writeOutputFile(path, bytes, &why))
+        throw Refused{why};
 }
 
-// Writes the image to a single-scene file, or into one scene of an
-// all-scenes file: the existing output file, else a copy of the input's.
+// The image to a single-scene file, or into one scene of an all-scenes file:
+// the existing output file, else a copy of the input's.
 void writeScene(const QString &outText, const QString &inText, const ParamImage &img)
 {
-    const SceneAddress out = parseSceneAddress(outText);
-    const QByteArray image(reinterpret_cast<const char *>(img.data()), int(kImageSize));
-    if (!out.hasScene) {
-        saveFile(out.path, image);
-        return;
-    }
-    if (out.scene < 1 || out.scene > kSceneSlots)
-        throw Refused{QStringLiteral("%1: scene %2 is not 1 .. %3").arg(outText).arg(out.scene).arg(kSceneSlots)};
     const SceneAddress in = parseSceneAddress(inText);
-    QString from = QFileInfo::exists(out.path) ? out.path : in.hasScene ? in.path : QString();
-    QByteArray all;
-    QFile f(from);
-    if (!from.isEmpty() && f.open(QIODevice::ReadOnly))
-        all = f.read(kAllScenesFileSize + 1);
-    if (all.size() != kAllScenesFileSize)
-        throw Refused{QStringLiteral("%1: no all-scenes file of %2 bytes to put scene %3 into")
-                          .arg(outText).arg(kAllScenesFileSize).arg(out.scene)};
-    all.replace(int((out.scene - 1) * kImageSize), int(kImageSize), image);
-    saveFile(out.path, all);
+    QString why;
+    if (!writeSceneImage(parseSceneAddress(outText), img, &why, in.hasScene ? in.path : QString()))
+        throw Refused{why};
 }
 
 Curve readCurve(const QString &path)
@@ -341,6 +324,8 @@ int runEqCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         else
             throw Refused{QStringLiteral("unknown command \"%1\"; %2").arg(verb, usage())};
         out.flush();
+        if (out.status() != QTextStream::Ok)
+            throw Refused{QStringLiteral("standard output: cannot be written")};
         return status;
     } catch (const Refused &r) {
         err << "kestrix-eq: " << QString(r.why).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";

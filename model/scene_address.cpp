@@ -1,5 +1,7 @@
 #include "model/scene_address.h"
 
+#include "model/output_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +30,45 @@ SceneAddress parseSceneAddress(const QString &text)
     return a;
 }
 
+namespace {
+
+bool refuse(QString *why, const QString &reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+QString sceneOutside(const SceneAddress &address)
+{
+    return QStringLiteral("%1: scene %2 is outside 1 to 9")
+        .arg(address.path, address.scene < 0 ? QStringLiteral("(too large)") : QString::number(address.scene));
+}
+
+// The whole all-scenes file at `path`, or a reason.
+bool readAllScenes(const QString &path, QByteArray *all, QString *why)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return refuse(why, QStringLiteral("%1: not a regular file; a scene goes into an all-scenes file of %2 bytes")
+                               .arg(path)
+                               .arg(kAllScenesFileSize));
+    if (info.size() != kAllScenesFileSize)
+        return refuse(why, QStringLiteral("%1: %2 bytes; an all-scenes file has exactly %3")
+                               .arg(path)
+                               .arg(info.size())
+                               .arg(kAllScenesFileSize));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(why, QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString()));
+    *all = file.read(kAllScenesFileSize + 1);
+    if (all->size() != kAllScenesFileSize)
+        return refuse(why, QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString()));
+    return true;
+}
+
+} // namespace
+
 bool readSceneImage(const SceneAddress &address, ParamImage &out, QString *why)
 {
     const auto refuse = [why](const QString &reason) {
@@ -37,8 +78,7 @@ bool readSceneImage(const SceneAddress &address, ParamImage &out, QString *why)
     };
     const QString &path = address.path;
     if (address.hasScene && (address.scene < 1 || address.scene > kSceneSlots))
-        return refuse(QStringLiteral("%1: scene %2 is outside 1 to 9")
-                          .arg(path, address.scene < 0 ? QStringLiteral("(too large)") : QString::number(address.scene)));
+        return refuse(sceneOutside(address));
     const QFileInfo info(path);
     if (!info.exists())
         return refuse(QStringLiteral("%1: no such file").arg(path));
@@ -70,6 +110,36 @@ bool readSceneImage(const SceneAddress &address, ParamImage &out, QString *why)
         return refuse(QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString()));
     std::memcpy(out.data(), bytes.constData(), size_t(kImageSize));
     return true;
+}
+
+bool writeSceneImage(const SceneAddress &address, const ParamImage &image, QString *why, const QString &seed)
+{
+    const QString &path = address.path;
+    const QByteArray one(reinterpret_cast<const char *>(image.data()), int(kImageSize));
+    const QFileInfo info(path);
+    if (!address.hasScene) {
+        if (info.suffix().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0
+            || (info.isFile() && info.size() == kAllScenesFileSize))
+            return refuse(why, QStringLiteral("%1: an all-scenes file of nine scenes; name the one to write as %1:N "
+                                              "(N 1 to 9)")
+                                   .arg(path));
+        return writeOutputFile(path, one, why);
+    }
+    if (address.scene < 1 || address.scene > kSceneSlots)
+        return refuse(why, sceneOutside(address));
+    QByteArray all;
+    if (info.exists() || info.isSymLink()) {
+        if (!readAllScenes(path, &all, why))
+            return false;
+    } else if (seed.isEmpty()) {
+        return refuse(why, QStringLiteral("%1: no such file; scene %2 goes into an existing all-scenes file")
+                               .arg(path)
+                               .arg(address.scene));
+    } else if (!readAllScenes(seed, &all, why)) {
+        return false;
+    }
+    all.replace(int((address.scene - 1) * kImageSize), int(kImageSize), one);
+    return writeOutputFile(path, all, why);
 }
 
 QString sceneAddressName(const SceneAddress &address)

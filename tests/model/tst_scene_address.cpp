@@ -1,5 +1,6 @@
 // Scene-file addresses ("CAR.SCE", "CAR.ALL:3") and the image they name:
-// the split at the last colon, and every refusal with its one-line reason.
+// the split at the last colon, and every refusal with its one-line reason;
+// writing by the same rule, so that one scene never replaces nine.
 #include "model/scene_address.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ private slots:
     void parse();
     void read_data();
     void read();
+    void write_data();
+    void write();
 
 private:
     QTemporaryDir dir;
@@ -118,6 +121,95 @@ void tst_SceneAddress::read()
     QVERIFY2(why.contains(reason), qPrintable(why));
     QVERIFY(!why.contains(QLatin1Char('\n')));
     QCOMPARE(int(img[0x1E]), 0xEE); // a refusal leaves the image alone
+}
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Nine scenes, every byte of scene k (1..9) equal to k + base.
+QByteArray nineScenes(int base = 0)
+{
+    QByteArray all;
+    for (int k = 1; k <= kSceneSlots; ++k)
+        all += QByteArray(int(kImageSize), char(k + base));
+    return all;
+}
+
+} // namespace
+
+void tst_SceneAddress::write_data()
+{
+    QTest::addColumn<QString>("address");  // in the row's own folder
+    QTest::addColumn<QString>("existing"); // what the target holds: "", "single", "all"
+    QTest::addColumn<bool>("seeded");      // seed.ALL given to start a new all-scenes file from
+    QTest::addColumn<int>("scene");        // 0: written as a single-scene file; 1..9: that scene; -1: refused
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("new single") << "new.SCE" << "" << false << 0 << "";
+    QTest::newRow("single replaced") << "one.SCE" << "single" << false << 0 << "";
+    QTest::newRow("all without a scene") << "car.ALL" << "all" << false << -1 << "car.ALL: an all-scenes file of nine scenes; name the one to write as ";
+    QTest::newRow("all-scenes file named .SCE") << "nine.SCE" << "all" << false << -1 << "nine.SCE: an all-scenes file";
+    QTest::newRow("new .all without a scene") << "new.all" << "" << true << -1 << "new.all: an all-scenes file";
+    QTest::newRow("scene 4") << "car.ALL:4" << "all" << false << 4 << "";
+    QTest::newRow("scene 9, seed not used") << "car.ALL:9" << "all" << true << 9 << "";
+    QTest::newRow("scene 0") << "car.ALL:0" << "all" << false << -1 << "car.ALL: scene 0 is outside 1 to 9";
+    QTest::newRow("scene 10") << "car.ALL:10" << "all" << false << -1 << "car.ALL: scene 10 is outside 1 to 9";
+    QTest::newRow("scene of a single-scene file") << "one.SCE:2" << "single" << false << -1 << "one.SCE: 4096 bytes; an all-scenes file has exactly 36864";
+    QTest::newRow("new all-scenes file from the seed") << "new.ALL:2" << "" << true << 2 << "";
+    QTest::newRow("new all-scenes file, no seed") << "new.ALL:2" << "" << false << -1 << "new.ALL: no such file";
+}
+
+void tst_SceneAddress::write()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, existing);
+    QFETCH(bool, seeded);
+    QFETCH(int, scene);
+    QFETCH(QString, reason);
+    QTemporaryDir here;
+    QVERIFY(here.isValid());
+    const SceneAddress a = parseSceneAddress(here.filePath(address));
+    const QByteArray before = existing == QLatin1String("all")      ? nineScenes()
+                              : existing == QLatin1String("single") ? QByteArray(int(kImageSize), char(0x11))
+                                                                    : QByteArray();
+    if (!existing.isEmpty()) {
+        QFile f(a.path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+    }
+    const QString seed = here.filePath(QStringLiteral("seed.ALL"));
+    {
+        QFile f(seed);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(nineScenes(0x20)) == kAllScenesFileSize);
+    }
+    ParamImage img;
+    img.data()[0] = 0xA5;
+    img.data()[kImageSize - 1] = 0x5A;
+    const QByteArray one(reinterpret_cast<const char *>(img.data()), int(kImageSize));
+
+    QString why;
+    const bool ok = writeSceneImage(a, img, &why, seeded ? seed : QString());
+    QCOMPARE(contentOf(seed), nineScenes(0x20)); // the seed is only read
+    if (scene < 0) {
+        QVERIFY(!ok);
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        QVERIFY(!why.contains(QLatin1Char('\n')));
+        QCOMPARE(QFileInfo::exists(a.path), !existing.isEmpty());
+        QCOMPARE(contentOf(a.path), before); // untouched
+        return;
+    }
+    QVERIFY2(ok, qPrintable(why));
+    if (scene == 0) {
+        QCOMPARE(contentOf(a.path), one);
+        return;
+    }
+    // The target's own other scenes, or the seed's for a new file.
+    QByteArray want = existing.isEmpty() ? nineScenes(0x20) : nineScenes();
+    want.replace((scene - 1) * int(kImageSize), int(kImageSize), one);
+    QCOMPARE(contentOf(a.path), want);
 }
 
 QTEST_APPLESS_MAIN(tst_SceneAddress)
