@@ -402,6 +402,19 @@ void storeBands(ParamImage &image, int c, const BandSet &bands)
     }
 }
 
+bool eqBypassed(const ParamImage &image, int c)
+{
+    return image.EQ_Enable(c) == 0;
+}
+
+bool switchEqIn(ParamImage &image, int c)
+{
+    if (!eqBypassed(image, c))
+        return false;
+    image.EQ_Enable(c) = 1;
+    return true;
+}
+
 double gainDb(const BandValue &b)
 {
     return (int(b.gain) - 150) / 10.0;
@@ -421,7 +434,7 @@ void defaultFitRange(const ParamImage &image, int c, double *lo, double *hi)
     }
 }
 
-RegionFigures errorFigures(const Curve &response, const Target &target, double lo, double hi)
+RegionFigures errorFigures(const Curve &response, const Target &target, double lo, double hi, bool removeMean)
 {
     RegionFigures out{};
     std::vector<double> f, e;
@@ -435,7 +448,7 @@ RegionFigures errorFigures(const Curve &response, const Target &target, double l
     double mean = 0.0;
     for (double v : e)
         mean += v;
-    mean /= double(e.size());
+    mean = removeMean ? mean / double(e.size()) : 0.0;
     std::array<double, kRegions> sq{};
     for (size_t i = 0; i < e.size(); ++i) {
         const double d = e[i] - mean;
@@ -451,6 +464,17 @@ RegionFigures errorFigures(const Curve &response, const Target &target, double l
         if (out[size_t(r)].points > 0)
             out[size_t(r)].rms = std::sqrt(sq[size_t(r)] / out[size_t(r)].points);
     return out;
+}
+
+RegionFigures predictionFigures(const ChannelMeasurement &m, const ParamImage &image, int c, const Target &target,
+                                double lo, double hi, int smoothing)
+{
+    if (m.measured.empty())
+        return {};
+    lo = std::max(lo, m.measured.freq.front());
+    hi = std::min(hi, m.measured.freq.back());
+    const Curve p = predicted(m, image, c, smoothing);
+    return errorFigures(resample(p, logGrid(lo, hi, 48)), target, lo, hi);
 }
 
 std::vector<double> bandsDb(const BandSet &bands, const std::vector<double> &freq)

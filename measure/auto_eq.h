@@ -27,6 +27,11 @@ using BandSet = std::array<BandValue, kBands>;
 using BandMask = std::array<bool, kBands>;
 
 BandSet bandsOf(const ParamImage &image, int c);
+// A channel whose EQ is bypassed (EQ_Enable 0, the machine's default) does
+// nothing with its bands: a fit or an import into it switches it in.
+bool eqBypassed(const ParamImage &image, int c);
+// Switches channel c's EQ in; true when it was bypassed.
+bool switchEqIn(ParamImage &image, int c);
 void storeBands(ParamImage &image, int c, const BandSet &bands);
 double gainDb(const BandValue &b);
 
@@ -55,7 +60,14 @@ struct ErrorFigures {
 };
 enum Region { WholeRange, Bass, Mids, Treble, kRegions }; // bass < 250 Hz, mids to 4 kHz, treble above
 using RegionFigures = std::array<ErrorFigures, kRegions>;
-RegionFigures errorFigures(const Curve &response, const Target &target, double lo, double hi);
+// removeMean false: the difference itself (a filter list against the bands made from it).
+RegionFigures errorFigures(const Curve &response, const Target &target, double lo, double hi,
+                           bool removeMean = true);
+// The figures of what channel c of `image` will measure (the prediction,
+// smoothed as smoothed()) against the target on a 1/48-octave grid over
+// lo..hi within the measurement: every dip and peak the fit left counts.
+RegionFigures predictionFigures(const ChannelMeasurement &m, const ParamImage &image, int c, const Target &target,
+                                double lo, double hi, int smoothing);
 
 struct FitResult {
     bool ok = false;

@@ -145,11 +145,11 @@ QString figures(const RegionFigures &r)
     return s;
 }
 
-void printFigures(QTextStream &out, const FitResult &r)
+void printFigures(QTextStream &out, const RegionFigures &before, const RegionFigures &after)
 {
-    out << "RMS/largest error (dB)\n";
-    out << "before: " << figures(r.before) << "\n";
-    out << "after:  " << figures(r.after) << "\n";
+    out << "RMS/largest error (dB), 1/48 octave\n";
+    out << "before: " << figures(before) << "\n";
+    out << "after:  " << figures(after) << "\n";
 }
 
 // "DB:HZ"
@@ -236,12 +236,19 @@ int fit(Args a, QTextStream &out)
     const FitResult r = fitBands(problemFor(m, img, ch, target, s, smoothing));
     if (!r.ok)
         throw Refused{r.why};
+    const ParamImage given = img;
     storeBands(img, ch, r.bands);
+    const bool switched = switchEqIn(img, ch);
     writeScene(outScene, in, img);
     out << QStringLiteral("channel %1: %2 bands fitted over %3 .. %4 Hz\n")
                .arg(ch + 1).arg(r.bandsUsed).arg(std::max(s.lo, m.measured.freq.front()), 0, 'f', 0)
                .arg(std::min(s.hi, m.measured.freq.back()), 0, 'f', 0);
-    printFigures(out, r);
+    if (switched)
+        out << QStringLiteral("channel %1: EQ switched in (it was bypassed)\n").arg(ch + 1);
+    // The figures of the scenes as read and as written, on a grid finer than
+    // the fit's, against the whole target (dips the fit left alone included).
+    printFigures(out, predictionFigures(m, given, ch, target, s.lo, s.hi, smoothing),
+                 predictionFigures(m, img, ch, target, s.lo, s.hi, smoothing));
     return 0;
 }
 
@@ -259,7 +266,7 @@ int exportList(Args a, QTextStream &out)
     return 0;
 }
 
-int importList(Args a, QTextStream &out)
+int importList(Args a, QTextStream &out, QTextStream &err)
 {
     const QString in = a.one(QStringLiteral("--scene"), true);
     const int ch = channelOf(a);
@@ -272,19 +279,40 @@ int importList(Args a, QTextStream &out)
     if (!readFilterListFile(files[0], list, &why))
         throw Refused{why.what.startsWith(files[0]) ? why.what : QStringLiteral("%1: %2").arg(files[0], why.text())};
     ParamImage img = readScene(in);
-    const FitResult r = bandsFromFilters(list, bandsOf(img, ch), BandMask{});
+    const ListImport r = importFilterList(list, img, ch, BandMask{});
     if (!r.ok)
-        throw Refused{r.why};
-    storeBands(img, ch, r.bands);
+        throw Refused{QStringLiteral("%1: %2").arg(files[0], r.why)};
+    applyImport(img, ch, r);
+    const bool switched = r.bandsSet && switchEqIn(img, ch);
     writeScene(outScene, in, img);
-    out << QStringLiteral("channel %1: %2 filters fitted into %3 bands\n")
-               .arg(ch + 1).arg(list.filters.size()).arg(r.bandsUsed);
+    if (r.bandsSet)
+        out << QStringLiteral("channel %1: %2 peaking filters into %3 bands, %4 of them exact\n")
+                   .arg(ch + 1).arg(list.filters.size()).arg(r.bandsUsed).arg(r.exact);
+    else
+        out << QStringLiteral("channel %1: bands left as they were (no peaking filter in the list)\n").arg(ch + 1);
+    const char *side[] = {"low", "high"};
+    const MachineShelf *shelf[] = {&r.lowShelf, &r.highShelf};
+    for (int k = 0; k < 2; ++k)
+        if (shelf[k]->set)
+            out << QStringLiteral("channel %1: %2 shelf %3 Hz, %4 dB\n")
+                       .arg(ch + 1).arg(QLatin1String(side[k])).arg(shelf[k]->freq)
+                       .arg((shelf[k]->gain - 120) / 10.0, 0, 'f', 1);
+    for (const QString &n : r.onBands)
+        out << QStringLiteral("%1\n").arg(n);
+    if (switched)
+        out << QStringLiteral("channel %1: EQ switched in (it was bypassed)\n").arg(ch + 1);
     if (list.hasPreamp)
         out << QStringLiteral("preamp %1 dB not applied\n").arg(list.preampDb, 0, 'f', 1);
-    for (const QString &n : list.notImported)
-        out << QStringLiteral("not imported: %1\n").arg(n);
-    out << QStringLiteral("remaining difference: RMS %1 dB, largest %2 dB\n")
+    for (const QString &n : r.notTaken)
+        out << QStringLiteral("not taken: %1\n").arg(n);
+    // Against every filter of the list, those not taken included.
+    out << QStringLiteral("remaining difference (1/48 octave, the whole list): RMS %1 dB, largest %2 dB\n")
                .arg(r.after[WholeRange].rms, 0, 'f', 2).arg(r.after[WholeRange].largest, 0, 'f', 2);
+    if (!r.notTaken.isEmpty()) {
+        err << QStringLiteral("kestrix-eq: %1: %2 filter%3 not taken; the scene is written without them\n")
+                   .arg(files[0]).arg(r.notTaken.size()).arg(r.notTaken.size() > 1 ? "s" : "");
+        return kEqCommandIncomplete;
+    }
     return 0;
 }
 
@@ -318,12 +346,13 @@ int runEqCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         else if (verb == QLatin1String("export"))
             status = exportList(rest, out);
         else if (verb == QLatin1String("import"))
-            status = importList(rest, out);
+            status = importList(rest, out, err);
         else if (verb == QLatin1String("response"))
             status = response(rest, out);
         else
             throw Refused{QStringLiteral("unknown command \"%1\"; %2").arg(verb, usage())};
         out.flush();
+        err.flush();
         if (out.status() != QTextStream::Ok)
             throw Refused{QStringLiteral("standard output: cannot be written")};
         return status;

@@ -14,7 +14,9 @@
 
 namespace kx::measure {
 
-constexpr int kEqCommandRefused = 2; // bad input: one line on `err`
+constexpr int kEqCommandRefused = 2;    // bad input: one line on `err`, nothing written
+constexpr int kEqCommandIncomplete = 3; // written, but part of the input was not taken:
+                                        // one line on `err`, the rest on `out`
 
 // args without the program's name. Returns the exit status.
 int runEqCommand(const QStringList &args, QTextStream &out, QTextStream &err);

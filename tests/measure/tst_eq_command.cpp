@@ -2,6 +2,7 @@
 // scene differs from its input only in the channel's bands.
 #include "measure/auto_eq.h"
 #include "measure/eq_command.h"
+#include "graph/response_math.h"
 #include "model/scene_address.h"
 #include "tests/measure/cabin_response.h"
 
@@ -64,6 +65,10 @@ private slots:
     void fitIntoOneSceneOfAllScenes();
     void exportImportRoundTrip();
     void responseIsTheChannelsResponse();
+    void bypassedEqIsSwitchedIn_data();
+    void bypassedEqIsSwitchedIn();
+    void importSaysWhatItDidNotTake_data();
+    void importSaysWhatItDidNotTake();
     void refusals_data();
     void refusals();
 
@@ -159,14 +164,13 @@ void tst_EqCommand::exportImportRoundTrip()
     const QString back = path("back.SCE");
     r = run({"import", list, "--scene", scene_, "--channel", "8", "-o", back});
     QCOMPARE(r.status, 0);
-    QVERIFY(r.out.contains("remaining difference: RMS 0.0"));
+    QVERIFY2(r.out.startsWith("channel 8: 3 peaking filters into 3 bands, 3 of them exact\n"), qPrintable(r.out));
+    QVERIFY(r.out.contains("the whole list): RMS 0.0"));
     ParamImage img;
     QString why;
     QVERIFY(readSceneImage(parseSceneAddress(back), img, &why));
-    const std::vector<double> g = logGrid(20, 20000, 48, 0.5);
-    const std::vector<double> want = bandsDb(bandsOf(image_, 6), g), got = bandsDb(bandsOf(img, 7), g);
-    for (size_t i = 0; i < g.size(); ++i)
-        QVERIFY2(std::abs(want[i] - got[i]) < 0.3, qPrintable(QStringLiteral("%1 Hz").arg(g[i])));
+    // The same bands, in the same places (they were in ascending order).
+    QCOMPARE(bandsOf(img, 7), bandsOf(image_, 6));
 }
 
 void tst_EqCommand::responseIsTheChannelsResponse()
@@ -181,6 +185,103 @@ void tst_EqCommand::responseIsTheChannelsResponse()
     for (size_t i = 0; i < c.size(); ++i)
         QVERIFY(std::abs(c.db[i] - want[i]) < 0.005);
     QVERIFY(levelAt(c, 20.0) < -6.0); // the high-pass at 60 Hz
+}
+
+void tst_EqCommand::bypassedEqIsSwitchedIn_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::newRow("fit") << "fit";
+    QTest::newRow("import") << "import";
+}
+
+void tst_EqCommand::bypassedEqIsSwitchedIn()
+{
+    // The machine's defaults leave every EQ bypassed: bands written into such
+    // a channel did nothing, while the command printed a good fit.
+    QFETCH(QString, verb);
+    for (int c = 0; c < kChannels; ++c)
+        image_.EQ_Enable(c) = 0; // as the machine leaves them
+    QVERIFY(eqBypassed(image_, 0));
+    QVERIFY(writeFile(scene_, bytesOf(image_)));
+    QVERIFY(writeFile(path("list.txt"), "Filter 1: ON PK Fc 200 Hz Gain -6 dB Q 2\n"));
+    const QString out = path("out.SCE");
+    const Run r = verb == "fit" ? run({"fit", measurement_, "--scene", scene_, "--channel", "1", "-o", out,
+                                       "--measured-with", "raw", "--smooth", "1/6"})
+                                : run({"import", path("list.txt"), "--scene", scene_, "--channel", "1", "-o", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains("channel 1: EQ switched in (it was bypassed)\n"), qPrintable(r.out));
+    ParamImage written;
+    QString why;
+    QVERIFY(readSceneImage(parseSceneAddress(out), written, &why));
+    QVERIFY(!eqBypassed(written, 0));
+    QVERIFY(eqBypassed(written, 1)); // only the channel worked on
+    // The printed figures are those of the written scene.
+    if (verb == "fit") {
+        Curve seat;
+        QVERIFY(parseCurve(readFile(measurement_), seat, nullptr));
+        const ChannelMeasurement m = takeMeasurement(seat, MeasuredWith::Raw, image_, 0);
+        const RegionFigures after = predictionFigures(m, written, 0, Target{}, 20, 20000, 6);
+        QVERIFY2(r.out.contains(QStringLiteral("after:  fit range %1/%2")
+                                    .arg(after[WholeRange].rms, 0, 'f', 2).arg(after[WholeRange].largest, 0, 'f', 2)),
+                 qPrintable(r.out));
+        QVERIFY(after[WholeRange].rms < 1.0);
+        // With the bands but the EQ still bypassed nothing would have changed.
+        ParamImage bypassed = written;
+        bypassed.EQ_Enable(0) = 0;
+        const RegionFigures none = predictionFigures(m, bypassed, 0, Target{}, 20, 20000, 6);
+        QVERIFY(none[WholeRange].rms > after[WholeRange].rms + 0.5);
+    } else {
+        QVERIFY(r.out.contains("the whole list): RMS 0.0"));
+        std::vector<double> f{200.0}, db(1);
+        channelResponseDb(written, 0, f.data(), db.data(), 1);
+        QVERIFY2(std::abs(db[0] + 6.0) < 0.2, qPrintable(QString::number(db[0])));
+    }
+}
+
+void tst_EqCommand::importSaysWhatItDidNotTake_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("bandsKept");
+    QTest::addColumn<double>("largestAtLeast"); // the printed figure includes what was not taken
+    QTest::newRow("a high-pass") << QByteArray("Preamp: -2 dB\nFilter 1: ON PK Fc 300 Hz Gain -3 dB Q 2\nFilter 2: ON HP Fc 60 Hz Q 0.71\n")
+                                 << 3 << "not taken: line 3: HP\n" << false << 10.0;
+    QTest::newRow("a type not read") << QByteArray("Filter 1: ON PK Fc 300 Hz Gain -3 dB Q 2\nFilter 2: ON XO Fc 60 Hz\n")
+                                     << 3 << "not taken: line 2: XO" << false << 0.0;
+    QTest::newRow("shelves only: the bands stay") << QByteArray("Preamp: -4 dB\nFilter 1: ON LSC Fc 80 Hz Gain 4 dB Q 0.71\n")
+                                                  << 0 << "channel 5: low shelf 80 Hz, 4.0 dB\n" << true << 0.0;
+    QTest::newRow("a high shelf on the bands") << QByteArray("Filter 1: ON HSC Fc 9000 Hz Gain -3 dB Q 0.71\n")
+                                               << 0 << "line 1: HSC fitted with bands\n" << false << 0.0;
+}
+
+void tst_EqCommand::importSaysWhatItDidNotTake()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    QFETCH(bool, bandsKept);
+    QFETCH(double, largestAtLeast);
+    QVERIFY(writeFile(path("list.txt"), list));
+    const QString out = path("out.SCE");
+    const Run r = run({"import", path("list.txt"), "--scene", scene_, "--channel", "5", "-o", out});
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.out.contains(says), qPrintable(r.out));
+    if (status == kEqCommandIncomplete)
+        QVERIFY2(r.err.startsWith("kestrix-eq: ") && r.err.count('\n') == 1 && r.err.contains("not taken"),
+                 qPrintable(r.err));
+    else
+        QVERIFY(r.err.isEmpty());
+    ParamImage written;
+    QString why;
+    QVERIFY(readSceneImage(parseSceneAddress(out), written, &why)); // written either way
+    QCOMPARE(bandsOf(written, 4) == bandsOf(image_, 4), bandsKept);
+    const QRegularExpressionMatch m =
+        QRegularExpression("the whole list\\): RMS (\\d+\\.\\d\\d) dB, largest (\\d+\\.\\d\\d) dB").match(r.out);
+    QVERIFY(m.hasMatch());
+    QVERIFY2(m.captured(2).toDouble() >= largestAtLeast, qPrintable(r.out));
+    if (largestAtLeast == 0.0)
+        QVERIFY2(m.captured(2).toDouble() < 0.6, qPrintable(r.out));
 }
 
 void tst_EqCommand::refusals_data()
@@ -222,6 +323,8 @@ void tst_EqCommand::refusals_data()
                                      << "scene 10";
     QTest::newRow("refused filter line") << QStringList{"import", "@F", "--scene", s, "--channel", "1", "-o", o}
                                          << "list.txt: line 2: Q is not a finite number";
+    QTest::newRow("a list with no filter on") << QStringList{"import", "@P", "--scene", s, "--channel", "1", "-o", o}
+                                              << "preamp.txt: the list holds no filter that is on";
     QTest::newRow("two scenes to export") << QStringList{"export", s, s, "--channel", "1", "-o", o} << "one scene file";
 }
 
@@ -231,10 +334,11 @@ void tst_EqCommand::refusals()
     QFETCH(QString, message);
     QVERIFY(writeFile(path("bad.txt"), "20 1\n30 2\n25 3\n"));
     QVERIFY(writeFile(path("list.txt"), "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 1\nFilter 2: ON PK Fc 100 Hz Gain 1 dB Q nan\n"));
+    QVERIFY(writeFile(path("preamp.txt"), "Filter Settings file\nPreamp: -3 dB\nFilter 1: OFF PK Fc 100 Hz Gain 1 dB Q 1\n"));
     const QString out = path("out.SCE");
     for (QString &a : args)
         a.replace("@M", measurement_).replace("@S", scene_).replace("@O", out).replace("@D", dir_->path())
-            .replace("@B", path("bad.txt")).replace("@F", path("list.txt"));
+            .replace("@B", path("bad.txt")).replace("@F", path("list.txt")).replace("@P", path("preamp.txt"));
     const Run r = run(args);
     QCOMPARE(r.status, kEqCommandRefused);
     QVERIFY2(r.err.startsWith("kestrix-eq: ") && r.err.count('\n') == 1 && r.err.endsWith('\n'), qPrintable(r.err));
