@@ -16,7 +16,8 @@ const char kHelp[] =
     "  kestrix-eq export IN.SCE --channel N -o FILTERS.txt\n"
     "  kestrix-eq import FILTERS.txt --scene IN.SCE --channel N -o OUT.SCE\n"
     "  kestrix-eq response IN.SCE --channel N\n"
-    "A scene is FILE.SCE or FILE.ALL:N. Bad input: one line on standard error, status 2.\n";
+    "A scene is FILE.SCE or FILE.ALL:N. Bad input: one line on standard error, status 2.\n"
+    "An import that could not take every filter of the list: status 3.\n";
 
 } // namespace
 
