@@ -254,6 +254,9 @@ int runDiff(const QStringList &positional, bool otherOptions)
         return refuse(why);
     for (const QString &line : lines)
         std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    // A full disc or a closed pipe: the lines were not delivered.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return refuse(QStringLiteral("standard output: cannot be written"));
     return status;
 }
 

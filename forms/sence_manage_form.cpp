@@ -4,9 +4,15 @@
 
 namespace {
 
+// No family: the window's own font (Arial, mapped to the installed
+// Arial-metric face), as a form that sets only the size gives. QFont(QString())
+// would name an empty family, which takes the first installed family in
+// alphabetical order: a math serif on one machine, another face on the next.
 QFont font(const QString &family, int points)
 {
-    QFont f(family);
+    QFont f;
+    if (!family.isEmpty())
+        f.setFamily(family);
     f.setPointSize(points);
     return f;
 }

@@ -1,8 +1,9 @@
 #include "sheet/graph_files.h"
 
+#include "model/output_file.h"
+
 #include <QBuffer>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace kx {
@@ -66,15 +67,7 @@ bool saveGraphPicture(const QString &path, const GraphPicture &picture, qreal ra
             *why = QStringLiteral("the picture could not be encoded");
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray &bytes = buffer.data();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        if (why)
-            *why = QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, buffer.data(), why);
 }
 
 } // namespace kx

@@ -20,8 +20,9 @@ QRectF graphFrameInPicture();
 QImage renderGraphImage(const GraphPicture &picture, qreal ratio);
 
 // Writes a PNG (ratio 1 or 2) or an SVG, chosen by the path's ending
-// (".svg" is SVG, anything else PNG), in one piece (QSaveFile): a picture
-// that cannot be written leaves the old file as it was. False with a reason.
+// (".svg" is SVG, anything else PNG), by writeOutputFile
+// (model/output_file.h): a picture that cannot be written leaves the old file
+// as it was. False with a reason.
 bool saveGraphPicture(const QString &path, const GraphPicture &picture, qreal ratio, QString *why);
 
 } // namespace kx

@@ -5,6 +5,7 @@
 #include "link/session.h"
 #include "model/captions.h"
 #include "model/encodings.h"
+#include "model/output_file.h"
 #include "model/store.h"
 #include "sheet/sheet_canvas.h"
 
@@ -13,7 +14,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -41,6 +41,10 @@ const Text kLinkModes[3] = {{"均衡与分频", "EQ and filters"}, {"仅均衡",
 
 constexpr qreal kMargin = 36;    // points, all four sides
 constexpr qreal kCellPad = 2.5;  // points inside a table cell
+constexpr qreal kPairLabel = 70; // points: the labels of the "Label: value" lines
+constexpr SheetFont kPairFont{8.5, false};
+constexpr int kTitleLines = 3;   // at most, of the car, the customer, the installer
+constexpr int kNotesLines = 12;  // at most, of the notes
 const QColor kRule(170, 176, 184);
 const QColor kShade(232, 236, 240);
 const QColor kInk(20, 22, 26);
@@ -159,6 +163,33 @@ private:
             line.translate(0, lineH);
         }
     }
+    // `s` cut to the part that fits `w` points with "…" after it.
+    QString elided(const QString &s, SheetFont f, qreal w)
+    {
+        if (cv.advance(s, f) <= w)
+            return s;
+        const QString dots = QStringLiteral("…");
+        int lo = 0, hi = s.size(); // s.left(lo) + dots fits; s.left(hi) + dots does not
+        while (hi - lo > 1) {
+            const int mid = (lo + hi) / 2;
+            (cv.advance(s.left(mid) + dots, f) <= w ? lo : hi) = mid;
+        }
+        return s.left(lo).trimmed() + dots;
+    }
+    // At most `most` of the lines `s` takes in `w` points, the last ending in
+    // "…" where more was cut: a title line the installer typed never pushes
+    // the sheet off its page.
+    QString atMostLines(const QString &s, SheetFont f, qreal w, int most)
+    {
+        QStringList ls = lines(s, f, w);
+        if (ls.size() <= most)
+            return s;
+        ls = ls.mid(0, most);
+        QString &last = ls.last();
+        const QString dots = QStringLiteral("…");
+        last = cv.advance(last + dots, f) <= w ? last + dots : elided(last, f, w);
+        return ls.join(QLatin1Char('\n'));
+    }
     qreal textHeight(const QString &s, SheetFont f, qreal w)
     {
         return cv.height(f) * lines(s, f, w).size();
@@ -171,11 +202,19 @@ private:
     void footer()
     {
         ++pageNo;
-        const QString who = c.title.car.isEmpty() ? QString() : QStringLiteral(" · ") + c.title.car;
-        text(QRectF(kMargin, pageH - kMargin - 8, width(), 10), Qt::AlignRight | Qt::AlignVCenter,
-             tr("调音报告", "Tuning sheet") + who + QStringLiteral(" · ") +
-                 tr("第 %1 页", "page %1").replace(QLatin1String("%1"), QString::number(pageNo)),
-             font(7), kMuted);
+        // One line at its place whatever the car's name: the name is cut to
+        // the room the sheet's name and the page number leave.
+        const SheetFont f = font(7);
+        const QString name = tr("调音报告", "Tuning sheet");
+        const QString page =
+            QStringLiteral(" · ") + tr("第 %1 页", "page %1").replace(QLatin1String("%1"), QString::number(pageNo));
+        QString car = c.title.car.simplified();
+        if (!car.isEmpty()) {
+            const qreal room = width() - cv.advance(name + page + QStringLiteral(" · "), f) - 1;
+            car = QStringLiteral(" · ") + elided(car, f, std::max<qreal>(room, 0));
+        }
+        text(QRectF(kMargin, pageH - kMargin - 8, width(), 10), Qt::AlignRight | Qt::AlignVCenter, name + car + page,
+             f, kMuted);
     }
     void newPage()
     {
@@ -249,7 +288,7 @@ private:
     // "Label: value" lines in two columns.
     void pairs(const std::vector<std::pair<QString, QString>> &items, qreal labelWidth)
     {
-        const SheetFont labelFont = font(8.5, true), valueFont = font(8.5);
+        const SheetFont labelFont = font(8.5, true), valueFont = kPairFont;
         for (const auto &item : items) {
             const qreal h = std::max<qreal>(12, textHeight(item.second, valueFont, width() - labelWidth) + 2);
             ensure(h);
@@ -282,10 +321,15 @@ private:
             if (!value.trimmed().isEmpty())
                 items.emplace_back(tr(zh, enText), value);
         };
-        add("车辆", "Car", c.title.car);
-        add("客户", "Customer", c.title.customer);
-        add("调音师", "Installer", c.title.installer);
-        add("备注", "Notes", c.title.notes);
+        // The installer's lines: a few lines each at most (the notes, typed
+        // in a box of several lines, some more), so the first page keeps its
+        // tables whatever was typed.
+        const qreal valueW = width() - kPairLabel;
+        const auto typed = [&](const QString &value, int most) { return atMostLines(value, kPairFont, valueW, most); };
+        add("车辆", "Car", typed(c.title.car, kTitleLines));
+        add("客户", "Customer", typed(c.title.customer, kTitleLines));
+        add("调音师", "Installer", typed(c.title.installer, kTitleLines));
+        add("备注", "Notes", typed(c.title.notes, kNotesLines));
         add("日期", "Date", c.made.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         if (!c.machineName.isEmpty()) {
             QString machine = c.machineName;
@@ -296,7 +340,7 @@ private:
             add("机器", "Machine", tr("未从机器读取", "not read back from a machine"));
         }
         add("场景文件", "Scene file", c.sceneFile);
-        pairs(items, 70);
+        pairs(items, kPairLabel);
         y += 4;
     }
 
@@ -654,20 +698,7 @@ bool saveSheetPdf(const QString &path, const SheetContent &content, Paper paper,
     buffer.open(QIODevice::WriteOnly);
     if (!writeSheetPdf(buffer, content, paper, why))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (why)
-            *why = QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray &bytes = buffer.data();
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        if (why)
-            *why = QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, buffer.data(), why);
 }
 
 } // namespace kx

@@ -76,8 +76,10 @@ bool paintSheet(QPagedPaintDevice &device, const SheetContent &content, Paper pa
 bool writeSheetPdf(QIODevice &out, const SheetContent &content, Paper paper, QString *why,
                    std::vector<SheetPlot> *plots = nullptr);
 
-// Saves the PDF to `path` in one piece (QSaveFile): a sheet that cannot be
-// written completely leaves the old file as it was. False with a reason.
+// Saves the PDF to `path` by writeOutputFile (model/output_file.h): a file
+// in one piece, a sheet that cannot be written completely leaving the old
+// file as it was; a device or a pipe (/dev/stdout) written directly. False
+// with a reason.
 bool saveSheetPdf(const QString &path, const SheetContent &content, Paper paper, QString *why);
 
 } // namespace kx

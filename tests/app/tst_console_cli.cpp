@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 class tst_ConsoleCli : public QObject
 {
     Q_OBJECT
@@ -20,6 +23,8 @@ private slots:
     void simulateStartsAndRuns();
     void diffWithoutDisplay_data();
     void diffWithoutDisplay();
+    void outputsThatAreNotFiles_data();
+    void outputsThatAreNotFiles();
 };
 
 
@@ -206,6 +211,82 @@ void tst_ConsoleCli::simulateStartsAndRuns()
     QVERIFY(!p.readAll().contains("cannot start"));
     p.terminate();
     QVERIFY(p.waitForFinished(20000));
+}
+
+// Outputs that are not regular files: a device is written directly and never
+// replaced (a full one gives status 2 and one line), /dev/stdout in a pipe
+// gets the sheet, and a full standard output fails --diff with status 2.
+void tst_ConsoleCli::outputsThatAreNotFiles_data()
+{
+    QTest::addColumn<QStringList>("args"); // IN: a scene file, FULL: a full device
+    QTest::addColumn<bool>("stdoutFull");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("reason"); // on standard error; for 0, what starts standard output
+    QTest::newRow("sheet to a full device") << QStringList{"--sheet", "IN", "-o", "FULL"} << false << 2
+                                            << QByteArray("FULL: cannot be written (");
+    QTest::newRow("sheet to standard output, a pipe") << QStringList{"--sheet", "IN", "-o", "/dev/stdout"} << false
+                                                      << 0 << QByteArray("%PDF-");
+    QTest::newRow("diff to a full standard output") << QStringList{"--diff", "IN", "OTHER"} << true << 2
+                                                    << QByteArray("standard output: cannot be written");
+}
+
+void tst_ConsoleCli::outputsThatAreNotFiles()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, stdoutFull);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A node like /dev/full (1, 7) of the test's own, so that a writer
+    // renaming over its target would replace only that copy; without the
+    // right to make nodes, /dev/full itself.
+    QString full = dir.filePath(QStringLiteral("full"));
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        full = QStringLiteral("/dev/full");
+    const auto isCharDevice = [](const QString &path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+    };
+    QVERIFY(isCharDevice(full));
+    kx::ParamImage other = defaults();
+    other.CH_Delay(9) = 10;
+    const auto write = [&](const QString &name, const kx::ParamImage &img) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char *>(img.data()), kx::kImageSize) == kx::kImageSize;
+    };
+    QVERIFY(write(QStringLiteral("in.SCE"), defaults()));
+    QVERIFY(write(QStringLiteral("other.SCE"), other));
+    for (QString &a : args) {
+        if (a == QLatin1String("IN"))
+            a = dir.filePath(QStringLiteral("in.SCE"));
+        else if (a == QLatin1String("OTHER"))
+            a = dir.filePath(QStringLiteral("other.SCE"));
+        else if (a == QLatin1String("FULL"))
+            a = full;
+    }
+    reason.replace("FULL", full.toLocal8Bit());
+
+    QProcess p;
+    if (stdoutFull)
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    startWithoutDisplay(p, args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY2(isCharDevice(full), "the device node was replaced");
+    if (exitCode == 0) {
+        QVERIFY(out.startsWith(reason));
+        QVERIFY(out.trimmed().endsWith("%%EOF"));
+        return;
+    }
+    QByteArrayList ours;
+    for (const QByteArray &line : err.split('\n'))
+        if (line.startsWith("kestrix-console: "))
+            ours << line;
+    QCOMPARE(ours.size(), 1);
+    QVERIFY2(ours.first().contains(reason), err.constData());
 }
 
 QTEST_APPLESS_MAIN(tst_ConsoleCli)

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QDir>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +119,11 @@ void tst_Look::initTestCase()
 {
     kxInitResources();
     kxRegisterFonts();
+    // A run on a machine with an extra family (tst_look_extra_serif,
+    // tests/look/CMakeLists.txt): only worth its name when the family is seen.
+    const QString extra = qEnvironmentVariable("KX_LOOK_EXTRA_FAMILY");
+    if (!extra.isEmpty())
+        QVERIFY2(QFontDatabase().families().contains(extra), qPrintable(extra + QStringLiteral(" is not installed")));
     renderTo = qEnvironmentVariable("KX_LOOK_RENDER_TO");
     failures.setAutoRemove(false);
 }

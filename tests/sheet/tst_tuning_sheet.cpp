@@ -99,6 +99,8 @@ private slots:
     void sceneOfAnAllScenesFile();
     void letterPaper();
     void longLinesStayOnThePage();
+    void longTitleLinesKeepTheFooter_data();
+    void longTitleLinesKeepTheFooter();
     void hostileImages_data();
     void hostileImages();
     void unwritableSaveKeepsTheOldFile();
@@ -397,6 +399,124 @@ void tst_TuningSheet::longLinesStayOnThePage()
     QCOMPARE(xs, word.size()); // the long word, broken over lines, whole
     QCOMPARE(words.count(QStringLiteral("门板已做隔音处理")), 12);
     QVERIFY(words.contains(QLatin1String("VII")));
+}
+
+namespace {
+
+struct Word {
+    qreal xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+// The words of each page, from pdftotext -bbox (points from the page's
+// top-left corner).
+QVector<QVector<Word>> pageWords(const QString &pdf)
+{
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression box(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QVector<QVector<Word>> pages;
+    for (const QString &page : html.split(QStringLiteral("<page ")).mid(1)) {
+        pages.append(QVector<Word>());
+        for (auto it = box.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            pages.last().append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                 m.captured(4).toDouble(), m.captured(5)});
+        }
+    }
+    return pages;
+}
+
+// The footer of a page: the words of its lowest line.
+QVector<Word> footerOf(const QVector<Word> &words)
+{
+    qreal lowest = 0;
+    for (const Word &w : words)
+        lowest = std::max(lowest, w.yMin);
+    QVector<Word> line;
+    for (const Word &w : words)
+        if (w.yMin > lowest - 1)
+            line.append(w);
+    return line;
+}
+
+} // namespace
+
+// A title line of some 1,300 characters: the footer stays one line at its
+// place on every page (as with a short title), everything else stays above
+// it, and the line is cut with "…" after a few lines.
+void tst_TuningSheet::longTitleLinesKeepTheFooter_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("mostLines");
+    QTest::newRow("car") << "car" << 3;
+    QTest::newRow("customer") << "customer" << 3;
+    QTest::newRow("installer") << "installer" << 3;
+    QTest::newRow("notes") << "notes" << 12;
+}
+
+void tst_TuningSheet::longTitleLinesKeepTheFooter()
+{
+    QFETCH(QString, field);
+    QFETCH(int, mostLines);
+    SheetContent content;
+    content.image = knownScene();
+    content.english = true;
+    const QString shortOut = path(QStringLiteral("short-title-%1.pdf").arg(field));
+    content.title.car = QStringLiteral("Golf");
+    QString why;
+    QVERIFY2(saveSheetPdf(shortOut, content, Paper::A4, &why), qPrintable(why));
+
+    const QString longLine = QStringLiteral("Zanzibar ").repeated(145); // 1,305 characters
+    QString *typed = field == QLatin1String("car")        ? &content.title.car
+                     : field == QLatin1String("customer") ? &content.title.customer
+                     : field == QLatin1String("installer") ? &content.title.installer
+                                                          : &content.title.notes;
+    *typed = longLine;
+    const QString out = path(QStringLiteral("long-title-%1.pdf").arg(field));
+    QVERIFY2(saveSheetPdf(out, content, Paper::A4, &why), qPrintable(why));
+
+    const QVector<QVector<Word>> want = pageWords(shortOut), got = pageWords(out);
+    QCOMPARE(got.size(), want.size());
+    const qreal pageW = 595.28, margin = 36;
+    for (int p = 0; p < got.size(); ++p) {
+        const QVector<Word> foot = footerOf(got[p]), wantFoot = footerOf(want[p]);
+        QVERIFY(!foot.isEmpty());
+        // At the short title's place, one line, inside the margins, the page
+        // number last.
+        QVERIFY2(qAbs(foot.first().yMin - wantFoot.first().yMin) < 0.5, qPrintable(QString::number(foot.first().yMin)));
+        QVERIFY(qAbs(foot.first().yMax - wantFoot.first().yMax) < 0.5);
+        for (const Word &w : foot) {
+            QVERIFY(qAbs(w.yMin - foot.first().yMin) < 0.5);
+            QVERIFY2(w.xMin >= margin - 0.5 && w.xMax <= pageW - margin + 0.5, qPrintable(w.text));
+        }
+        QCOMPARE(foot.last().text, QString::number(p + 1));
+        QCOMPARE(foot.first().text, QStringLiteral("Tuning"));
+        // Everything else above it.
+        for (const Word &w : got[p])
+            if (w.yMin < foot.first().yMin - 0.5)
+                QVERIFY2(w.yMax <= foot.first().yMin, qPrintable(QStringLiteral("page %1: %2 at %3").arg(p + 1).arg(w.text).arg(w.yMax)));
+    }
+    // The long line on the first page: at most `mostLines` lines, the last
+    // ending in "…", and its start kept.
+    QSet<int> lines;
+    bool dots = false;
+    for (const Word &w : got[0]) {
+        if (!w.text.startsWith(QLatin1Char('Z')) && w.text != QStringLiteral("…"))
+            continue; // no other word of the sheet starts with Z
+        if (w.yMin > footerOf(got[0]).first().yMin - 0.5)
+            continue; // the car's name in the footer, cut to its room
+        lines.insert(qRound(w.yMin * 10));
+        dots = dots || w.text.endsWith(QStringLiteral("…"));
+    }
+    QCOMPARE(lines.size(), mostLines);
+    QVERIFY(dots);
+    if (field == QLatin1String("car")) { // the footer names the car, cut
+        QString foot;
+        for (const Word &w : footerOf(got[0]))
+            foot += w.text + QLatin1Char(' ');
+        QVERIFY2(foot.contains(QStringLiteral("Zanzibar Zanzibar")) && foot.contains(QStringLiteral("…")), qPrintable(foot));
+    }
 }
 
 // A scene file is untrusted: any 4096 bytes make a sheet, with the values the
