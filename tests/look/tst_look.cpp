@@ -122,8 +122,12 @@ void tst_Look::initTestCase()
     // A run on a machine with an extra family (tst_look_extra_serif,
     // tests/look/CMakeLists.txt): only worth its name when the family is seen.
     const QString extra = qEnvironmentVariable("KX_LOOK_EXTRA_FAMILY");
-    if (!extra.isEmpty())
-        QVERIFY2(QFontDatabase().families().contains(extra), qPrintable(extra + QStringLiteral(" is not installed")));
+    if (!extra.isEmpty()) {
+        // Listed as "C059", or "C059 [urw]" where two foundries make it.
+        const QStringList seen = QFontDatabase().families().filter(
+            QRegularExpression(QStringLiteral("^%1( \\[.*\\])?$").arg(QRegularExpression::escape(extra))));
+        QVERIFY2(!seen.isEmpty(), qPrintable(extra + QStringLiteral(" is not installed")));
+    }
     renderTo = qEnvironmentVariable("KX_LOOK_RENDER_TO");
     failures.setAutoRemove(false);
 }
