@@ -3,6 +3,8 @@
 #include "link/frame_codec.h"
 #include "link/protocol.h"
 #include "link/transfers.h"
+#include "model/debug_trace.h"
+#include "model/field_table.h"
 #include "model/store.h"
 
 #include <cstring>
@@ -14,6 +16,26 @@ using namespace proto;
 namespace {
 inline uint8_t lo(uint16_t v) { return uint8_t(v & 0xFF); }
 inline uint8_t hi(uint16_t v) { return uint8_t(v >> 8); }
+
+using fields::FieldId;
+using fields::FieldRef;
+
+// A stored value on its way to the wire, inside its field's range whatever
+// the image holds: no path can send the machine a value it does not take.
+// The store keeps its values in range, so a clamp that acts is a fault
+// upstream, and is traced.
+int wire(const ParamImage &img, const FieldRef &ref)
+{
+    const int v = fields::read(img, ref);
+    const fields::Range r = fields::range(ref);
+    if (v >= r.min && v <= r.max)
+        return v;
+    const int clamped = v < r.min ? r.min : r.max;
+    KX_TRACE_AS("wire", fields::field(ref.id).name) << ref.at[0] << ref.at[1] << v << "->" << clamped;
+    return clamped;
+}
+inline uint16_t wire16(const ParamImage &img, const FieldRef &ref) { return uint16_t(wire(img, ref)); }
+inline uint8_t wire8(const ParamImage &img, const FieldRef &ref) { return uint8_t(wire(img, ref)); }
 } // namespace
 
 void CommandSet::send(const uint8_t *payload, int length) { writer_.send_frame(payload, length); }
@@ -26,27 +48,27 @@ void CommandSet::CMD_SYSTEM_RESET()
 
 void CommandSet::CMD_SOURCE_SELECT()
 {
-    const uint8_t p[] = {kWrite, SourceSelect, store_.Param_Image.Source()};
+    const uint8_t p[] = {kWrite, SourceSelect, wire8(store_.Param_Image, FieldRef(FieldId::Source))};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_INPUT_GAIN(int input)
 {
-    const uint16_t v = store_.Param_Image.Input_Gain(input);
+    const uint16_t v = wire16(store_.Param_Image, FieldRef(FieldId::Input_Gain, input));
     const uint8_t p[] = {kWrite, InputGain, uint8_t(input), lo(v), hi(v)};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_CHANNEL_VOLUME(int ch)
 {
-    const uint16_t v = store_.Param_Image.CH_Volume(ch);
+    const uint16_t v = wire16(store_.Param_Image, FieldRef(FieldId::CH_Volume, ch));
     const uint8_t p[] = {kWrite, ChannelVolume, uint8_t(ch), lo(v), hi(v)};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_CHANNEL_MUTE(int ch)
 {
-    const uint8_t p[] = {kWrite, ChannelMute, uint8_t(ch), store_.Param_Image.CH_Mute(ch)};
+    const uint8_t p[] = {kWrite, ChannelMute, uint8_t(ch), wire8(store_.Param_Image, FieldRef(FieldId::CH_Mute, ch))};
     send(p, sizeof p);
 }
 
@@ -59,52 +81,60 @@ void CommandSet::sendCrossover(uint8_t code, int ch, uint8_t type, uint16_t freq
 void CommandSet::CMD_HPF(int ch)
 {
     const ParamImage &img = store_.Param_Image;
-    sendCrossover(Hpf, ch, img.HPF_Type(ch), img.HPF_Freq(ch), img.HPF_Slope(ch), img.HPF_Off(ch));
+    sendCrossover(Hpf, ch, wire8(img, FieldRef(FieldId::HPF_Type, ch)), wire16(img, FieldRef(FieldId::HPF_Freq, ch)),
+                  wire8(img, FieldRef(FieldId::HPF_Slope, ch)), wire8(img, FieldRef(FieldId::HPF_Off, ch)));
 }
 
 void CommandSet::CMD_LPF(int ch)
 {
     const ParamImage &img = store_.Param_Image;
-    sendCrossover(Lpf, ch, img.LPF_Type(ch), img.LPF_Freq(ch), img.LPF_Slope(ch), img.LPF_Off(ch));
+    sendCrossover(Lpf, ch, wire8(img, FieldRef(FieldId::LPF_Type, ch)), wire16(img, FieldRef(FieldId::LPF_Freq, ch)),
+                  wire8(img, FieldRef(FieldId::LPF_Slope, ch)), wire8(img, FieldRef(FieldId::LPF_Off, ch)));
 }
 
 void CommandSet::CMD_EQ_BAND(int ch, int band)
 {
-    ParamImage &img = store_.Param_Image;
-    const uint16_t f = img.EQ_Freq(ch, band);
-    const uint16_t g = img.EQ_Gain(ch, band);
-    const uint8_t p[] = {kWrite, EqBand, uint8_t(ch), uint8_t(band), lo(f), hi(f), lo(g), hi(g), img.EQ_Q(ch, band)};
+    const ParamImage &img = store_.Param_Image;
+    const uint16_t f = wire16(img, FieldRef(FieldId::EQ_Freq, ch, band));
+    const uint16_t g = wire16(img, FieldRef(FieldId::EQ_Gain, ch, band));
+    const uint8_t q = wire8(img, FieldRef(FieldId::EQ_Q, ch, band));
+    const uint8_t p[] = {kWrite, EqBand, uint8_t(ch), uint8_t(band), lo(f), hi(f), lo(g), hi(g), q};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_CHANNEL_DELAY(int ch)
 {
-    const uint16_t d = store_.Param_Image.CH_Delay(ch);
+    const uint16_t d = wire16(store_.Param_Image, FieldRef(FieldId::CH_Delay, ch));
     const uint8_t p[] = {kWrite, ChannelDelay, uint8_t(ch), lo(d), hi(d)};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_CHANNEL_PHASE(int ch)
 {
-    const uint8_t p[] = {kWrite, ChannelPhase, uint8_t(ch), store_.Param_Image.CH_Phase(ch)};
+    const uint8_t p[] = {kWrite, ChannelPhase, uint8_t(ch), wire8(store_.Param_Image, FieldRef(FieldId::CH_Phase, ch))};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_EQ_BYPASS(int ch)
 {
-    const uint8_t p[] = {kWrite, EqBypass, uint8_t(ch), store_.Param_Image.EQ_Enable(ch)};
+    const uint8_t p[] = {kWrite, EqBypass, uint8_t(ch), wire8(store_.Param_Image, FieldRef(FieldId::EQ_Enable, ch))};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_MATRIX_POINT(int page, int input, int output, uint8_t level)
 {
+    // 0..100 on at that level; bit 7 set switches the point off.
+    if (!(level & 0x80) && level > 100) {
+        KX_TRACE(level) << "->" << 100;
+        level = 100;
+    }
     const uint8_t p[] = {kWrite, MatrixPoint, uint8_t(page), uint8_t(input), uint8_t(output), level};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_MASTER_VOLUME()
 {
-    const uint16_t v = store_.Param_Image.Master_Volume();
+    const uint16_t v = wire16(store_.Param_Image, FieldRef(FieldId::Master_Volume));
     const uint8_t p[] = {kWrite, MasterVolume, lo(v), hi(v)};
     send(p, sizeof p);
 }
@@ -132,8 +162,9 @@ void CommandSet::CMD_SCENE_DELETE(int slot)
 
 void CommandSet::CMD_NOISE_GATE()
 {
-    ParamImage &img = store_.Param_Image;
-    const uint8_t p[] = {kWrite, NoiseGate, img.NoiseGate_Level(), img.NoiseGate_On()};
+    const ParamImage &img = store_.Param_Image;
+    const uint8_t p[] = {kWrite, NoiseGate, wire8(img, FieldRef(FieldId::NoiseGate_Level)),
+                         wire8(img, FieldRef(FieldId::NoiseGate_On))};
     send(p, sizeof p);
 }
 
@@ -148,7 +179,7 @@ void CommandSet::CMD_OUTPUT_ROLES()
 {
     uint8_t p[2 + kChannels] = {kWrite, OutputRoles};
     for (int c = 0; c < kChannels; ++c)
-        p[2 + c] = store_.Param_Image.Output_Role(c);
+        p[2 + c] = wire8(store_.Param_Image, FieldRef(FieldId::Output_Role, c));
     send(p, sizeof p);
 }
 
@@ -158,7 +189,7 @@ void CommandSet::CMD_INPUT_PHASE(int page)
         return;
     uint8_t p[2 + kMatrixInputs] = {kWrite, InputPhase};
     for (int i = 0; i < kMatrixInputs; ++i)
-        p[2 + i] = store_.Param_Image.Input_Phase(page, i);
+        p[2 + i] = wire8(store_.Param_Image, FieldRef(FieldId::Input_Phase, page, i));
     send(p, sizeof p);
 }
 
@@ -178,25 +209,27 @@ void CommandSet::sendShelf(uint8_t code, int ch, uint16_t freq, uint8_t gain)
 void CommandSet::CMD_HIGH_SHELF(int ch)
 {
     const ParamImage &img = store_.Param_Image;
-    sendShelf(HighShelf, ch, img.HighShift_Freq(ch), img.HighShift_Gain(ch));
+    sendShelf(HighShelf, ch, wire16(img, FieldRef(FieldId::HighShift_Freq, ch)),
+              wire8(img, FieldRef(FieldId::HighShift_Gain, ch)));
 }
 
 void CommandSet::CMD_LOW_SHELF(int ch)
 {
     const ParamImage &img = store_.Param_Image;
-    sendShelf(LowShelf, ch, img.LowShift_Freq(ch), img.LowShift_Gain(ch));
+    sendShelf(LowShelf, ch, wire16(img, FieldRef(FieldId::LowShift_Freq, ch)),
+              wire8(img, FieldRef(FieldId::LowShift_Gain, ch)));
 }
 
 void CommandSet::CMD_MIX_VOLUME()
 {
-    const uint16_t v = store_.Param_Image.Mix_Volume();
+    const uint16_t v = wire16(store_.Param_Image, FieldRef(FieldId::Mix_Volume));
     const uint8_t p[] = {kWrite, MixVolume, lo(v), hi(v)};
     send(p, sizeof p);
 }
 
 void CommandSet::CMD_MIX_STEP()
 {
-    const uint8_t p[] = {kWrite, MixStep, store_.Param_Image.Mix_Step()};
+    const uint8_t p[] = {kWrite, MixStep, wire8(store_.Param_Image, FieldRef(FieldId::Mix_Step))};
     send(p, sizeof p);
 }
 
@@ -204,7 +237,7 @@ void CommandSet::CMD_INPUT_SENSITIVITY()
 {
     uint8_t p[9] = {kWrite, InputSensitivity};
     for (int k = 0; k < 7; ++k)
-        p[2 + k] = store_.Param_Image.Input_Sensitivity(k);
+        p[2 + k] = wire8(store_.Param_Image, FieldRef(FieldId::Input_Sensitivity, k));
     send(p, sizeof p);
 }
 
@@ -223,7 +256,7 @@ void CommandSet::CMD_FIRMWARE_FRAME(uint16_t frame, const uint8_t *data512)
 
 void CommandSet::CMD_AUTO_SOURCE_SWITCH()
 {
-    const uint8_t p[] = {kWrite, AutoSourceSwitch, store_.Param_Image.Auto_Source_Switch()};
+    const uint8_t p[] = {kWrite, AutoSourceSwitch, wire8(store_.Param_Image, FieldRef(FieldId::Auto_Source_Switch))};
     send(p, sizeof p);
 }
 

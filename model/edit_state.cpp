@@ -82,6 +82,27 @@ void writeEditByte(Store &s, int offset, uint8_t value)
     *sideByte(s, k) = value;
 }
 
+EditSpan editSpanOf(int offset)
+{
+    EditSpan span{offset, 1};
+    if (offset < 0 || offset >= kEditStateSize)
+        return span;
+    if (offset < kImageSize) {
+        const fields::ByteOwner owner = fields::ownerOf(offset);
+        if (owner.kind == fields::ByteOwner::Element) {
+            span.first = offset - owner.byteInElement;
+            span.width = fields::field(owner.ref.id).width;
+        }
+        return span;
+    }
+    const int k = offset - kImageSize;
+    if (k < side::Link_Table) {
+        span.first = kImageSize + (k & ~1);
+        span.width = 2;
+    }
+    return span;
+}
+
 namespace {
 // The field element at one byte of the editable state; invalid for a
 // reserved byte.

@@ -39,6 +39,14 @@ void writeEditByte(Store &store, int offset, uint8_t value);
 // or -1 when they span channels or touch fields of no channel (matrix,
 // sources, master, noise gate).
 int editChannelOf(const std::vector<uint16_t> &offsets);
+// The bytes of the one field element that holds `offset`: its first byte
+// and its width (2 for the image's 16-bit fields and the saved band gains,
+// else 1; a reserved image byte is an element of its own).
+struct EditSpan {
+    int first = 0;
+    int width = 1;
+};
+EditSpan editSpanOf(int offset);
 // The byte at `offset` as the store holds it now.
 uint8_t readEditByte(const Store &store, int offset);
 

@@ -6,6 +6,7 @@
 #include "app/edit_history.h"
 #include "dialogs/link_form.h"
 #include "model/encodings.h"
+#include "model/field_table.h"
 #include "strip/lr_link.h"
 #include "tests/strip/strip_rig.h"
 
@@ -27,6 +28,8 @@ private slots:
     void oneStepPerGesture_data();
     void oneStepPerGesture();
     void notEdits();
+    void undoWritesWholeFields_data();
+    void undoWritesWholeFields();
     void undoSelectsTheTouchedChannel();
     void refusedWhileBusyAndClearedByReadBack();
     void shortcutsAndTypedFields();
@@ -158,6 +161,83 @@ void tst_EditHistory::notEdits()
     click(r.ui().BT_PEQ);
     r.window->history().cut();
     QCOMPARE(stack(r).count() + stack(r).index(), steps);
+}
+
+void tst_EditHistory::undoWritesWholeFields_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("a"); // set first
+    QTest::addColumn<int>("b"); // then b, which differs from a in the low byte only
+    QTest::addColumn<int>("machine"); // what the machine then makes of it
+    const struct {
+        const char *name;
+        fields::FieldId id;
+        int a, b, high, low, both;
+    } kRows[] = {
+        {"master volume", fields::FieldId::Master_Volume, 240, 241, 0x1F1, 250, 512},
+        {"CH3 delay", fields::FieldId::CH_Delay, 200, 201, 0x1C9, 210, 600},
+        {"CH3 EQ band 7 frequency", fields::FieldId::EQ_Freq, 1000, 1001, 0x4E9, 1008, 5000},
+        {"CH3 high-pass frequency", fields::FieldId::HPF_Freq, 80, 81, 0x151, 90, 300},
+    };
+    for (const auto &row : kRows) {
+        QTest::addRow("%s, machine moves the high byte", row.name) << int(row.id) << row.a << row.b << row.high;
+        QTest::addRow("%s, machine moves the low byte", row.name) << int(row.id) << row.a << row.b << row.low;
+        QTest::addRow("%s, machine moves both bytes", row.name) << int(row.id) << row.a << row.b << row.both;
+    }
+}
+
+// Two gestures set a 16-bit field to a, then to b (one byte apart); the
+// machine then changes it (the master by its knob's report, the others as a
+// report would). Undo puts back a, redo b, on both sides: never a mix of the
+// gesture's bytes and the machine's, which could be out of range (a master
+// of 752, louder than the machine's maximum).
+void tst_EditHistory::undoWritesWholeFields()
+{
+    QFETCH(int, field);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, machine);
+    StripRig r;
+    QVERIFY(r.synchronised());
+    const fields::FieldId id = fields::FieldId(field);
+    const fields::Field &f = fields::field(id);
+    const fields::FieldRef ref = f.rank == 0 ? fields::FieldRef(id) : f.rank == 1 ? fields::FieldRef(id, 2)
+                                                                                   : fields::FieldRef(id, 2, 6);
+    const int offset = fields::offsetOf(ref);
+    QVERIFY(offset >= 0);
+    const auto userSets = [&](int v) {
+        fields::write(r.con.store, ref, v);
+        r.con.sendFields({uint16_t(offset), uint16_t(offset + 1)});
+        r.window->history().cut();
+    };
+    userSets(a);
+    userSets(b);
+    QVERIFY(r.barrier());
+    QCOMPARE(fields::read(r.machine.image(), ref), b);
+
+    fields::write(r.machine.image(), ref, machine);
+    if (id == fields::FieldId::Master_Volume) {
+        r.machine.sendMasterVolumeReport();
+        QVERIFY(QTest::qWaitFor([&] { return fields::read(r.con.store.Param_Image, ref) == machine; }, 5000));
+    } else {
+        r.con.edits.machineWrite([&] { fields::write(r.con.store, ref, machine); });
+    }
+    r.window->history().cut();
+
+    const fields::Range range = fields::range(ref);
+    for (const auto &[undo, expected] : {std::pair{true, a}, std::pair{false, b}}) {
+        if (undo)
+            r.window->history().undo();
+        else
+            r.window->history().redo();
+        QVERIFY(r.barrier());
+        const int console = fields::read(r.con.store.Param_Image, ref);
+        const int sent = fields::read(r.machine.image(), ref);
+        QCOMPARE(console, expected);
+        QCOMPARE(sent, expected);
+        QVERIFY(console >= range.min && console <= range.max);
+    }
+    QVERIFY(r.machine.image() == r.con.store.Param_Image);
 }
 
 void tst_EditHistory::undoSelectsTheTouchedChannel()

@@ -112,6 +112,42 @@ const Case kCases[] = {
          r.cmd.CMD_NOISE_GATE();
      },
      "05130301"},
+    // Whatever the image holds, a builder sends values inside the field's range.
+    {"master volume 752 goes out as its maximum 600",
+     [](Rig &r) {
+         r.store.Param_Image.Master_Volume() = 752;
+         r.cmd.CMD_MASTER_VOLUME();
+     },
+     "050d5802"},
+    {"EQ band gain 65535, Q 0, frequency 5 go out as 300, Q 4, 20 Hz",
+     [](Rig &r) {
+         r.store.Param_Image.EQ_Gain(1, 3) = 65535;
+         r.store.Param_Image.EQ_Q(1, 3) = 0;
+         r.store.Param_Image.EQ_Freq(1, 3) = 5;
+         r.cmd.CMD_EQ_BAND(1, 3);
+     },
+     "050801031400" "2c0104"},
+    {"HPF type 7, slope 9, off flag 5, 30000 Hz go out as 2, 7, 1, 20000 Hz",
+     [](Rig &r) {
+         r.store.Param_Image.HPF_Type(0) = 7;
+         r.store.Param_Image.HPF_Slope(0) = 9;
+         r.store.Param_Image.HPF_Off(0) = 5;
+         r.store.Param_Image.HPF_Freq(0) = 30000;
+         r.cmd.CMD_HPF(0);
+     },
+     "05060002204e0701"},
+    {"delay 1000 goes out as 668",
+     [](Rig &r) {
+         r.store.Param_Image.CH_Delay(9) = 1000;
+         r.cmd.CMD_CHANNEL_DELAY(9);
+     },
+     "0509099c02"},
+    {"low shelf gain 250 goes out as 240", [](Rig &r) {
+         r.store.Param_Image.LowShift_Gain(0) = 250;
+         r.cmd.CMD_LOW_SHELF(0);
+     },
+     "055200204ef0"},
+    {"matrix point on at 120 goes out at 100", [](Rig &r) { r.cmd.CMD_MATRIX_POINT(1, 2, 9, 120); }, "050c01020964"},
     {"output roles at defaults", [](Rig &r) { r.cmd.CMD_OUTPUT_ROLES(); }, "0517010203050607080c1312"},
     {"input phase page 2",
      [](Rig &r) {
@@ -137,11 +173,20 @@ const Case kCases[] = {
      "056105"},
     {"input sensitivity",
      [](Rig &r) {
+         const uint8_t values[7] = {85, 33, 0, 35, 70, 101, 120};
          for (int k = 0; k < 7; ++k)
-             r.store.Param_Image.Input_Sensitivity(k) = uint8_t(k + 1);
+             r.store.Param_Image.Input_Sensitivity(k) = values[k];
          r.cmd.CMD_INPUT_SENSITIVITY();
      },
-     "05620102030405060" "7"},
+     "05625521002346" "6578"},
+    {"input sensitivity outside each setting's range goes out at its nearest",
+     [](Rig &r) {
+         const uint8_t values[7] = {1, 2, 200, 3, 4, 255, 0};
+         for (int k = 0; k < 7; ++k)
+             r.store.Param_Image.Input_Sensitivity(k) = values[k];
+         r.cmd.CMD_INPUT_SENSITIVITY();
+     },
+     "0562550f46030478" "55"},
     {"auto source switch on",
      [](Rig &r) {
          r.store.Param_Image.Auto_Source_Switch() = 1;
