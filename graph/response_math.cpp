@@ -1,11 +1,20 @@
 #include "graph/response_math.h"
 
+#include "model/field_table.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kx {
 
 namespace {
+// A channel's field as the console reads it (stored values outside what the
+// editors show go through the one repair, as after a read-back).
+inline int readCh(const ParamImage &image, fields::FieldId id, int c, int b = 0)
+{
+    return fields::readRepaired(image, fields::FieldRef(id, c, b));
+}
+using FId = fields::FieldId;
 
 // Axis: f[k] = 20 * 1000^(k/127) Hz, written as exp(k * ln(1000)/127 + ln 20).
 constexpr double kAxisStep = 0.054391773850253046;
@@ -239,7 +248,15 @@ void channelResponseDb(const ParamImage &image, int c, const double *freqHz, dou
     size_t count = 0;
     if (eqIn && parts.bands)
         for (int b = 0; b < kBands; ++b)
-            sections[count++] = eqBandSectionRaw(image.EQ_Freq(c, b), image.EQ_Gain(c, b), image.EQ_Q(c, b));
+            sections[count++] = eqBandSectionRaw(uint16_t(readCh(image, FId::EQ_Freq, c, b)),
+                                                 uint16_t(readCh(image, FId::EQ_Gain, c, b)),
+                                                 uint8_t(readCh(image, FId::EQ_Q, c, b)));
+    const int hpfType = readCh(image, FId::HPF_Type, c), hpfSlope = readCh(image, FId::HPF_Slope, c);
+    const int hpfFreq = readCh(image, FId::HPF_Freq, c);
+    const int lpfType = readCh(image, FId::LPF_Type, c), lpfSlope = readCh(image, FId::LPF_Slope, c);
+    const int lpfFreq = readCh(image, FId::LPF_Freq, c);
+    const int hsGain = readCh(image, FId::HighShift_Gain, c), hsFreq = readCh(image, FId::HighShift_Freq, c);
+    const int lsGain = readCh(image, FId::LowShift_Gain, c), lsFreq = readCh(image, FId::LowShift_Freq, c);
     if (eqIn && parts.fixedSections) {
         sections[count++] = kFixedSection31;
         sections[count++] = kFixedSection32;
@@ -252,11 +269,11 @@ void channelResponseDb(const ParamImage &image, int c, const double *freqHz, dou
             q += sectionQuarterDbAt(sections[i], at.c1, at.c2);
         if (parts.crossovers) {
             if (image.HPF_Off(c) == 0)
-                q += crossoverQuarterDb(image.HPF_Type(c), image.HPF_Slope(c), image.HPF_Freq(c), f, true);
+                q += crossoverQuarterDb(uint8_t(hpfType), uint8_t(hpfSlope), uint16_t(hpfFreq), f, true);
             if (image.LPF_Off(c) == 0)
-                q += crossoverQuarterDb(image.LPF_Type(c), image.LPF_Slope(c), image.LPF_Freq(c), f, false);
-            q += shelfQuarterDb(image.HighShift_Gain(c), image.HighShift_Freq(c), f, true);
-            q += shelfQuarterDb(image.LowShift_Gain(c), image.LowShift_Freq(c), f, false);
+                q += crossoverQuarterDb(uint8_t(lpfType), uint8_t(lpfSlope), uint16_t(lpfFreq), f, false);
+            q += shelfQuarterDb(uint8_t(hsGain), uint16_t(hsFreq), f, true);
+            q += shelfQuarterDb(uint8_t(lsGain), uint16_t(lsFreq), f, false);
         }
         outDb[k] = q / 4.0;
     }
@@ -280,7 +297,9 @@ void ResponseMath::EQ_Response_Update(int c)
         return;
 
     for (int b = 0; b < kBands; ++b)
-        sections_[size_t(b)] = eqBandSectionRaw(image_.EQ_Freq(c, b), image_.EQ_Gain(c, b), image_.EQ_Q(c, b));
+        sections_[size_t(b)] = eqBandSectionRaw(uint16_t(readCh(image_, FId::EQ_Freq, c, b)),
+                                                uint16_t(readCh(image_, FId::EQ_Gain, c, b)),
+                                                uint8_t(readCh(image_, FId::EQ_Q, c, b)));
     sections_[kBands] = kFixedSection31;
     sections_[kBands + 1] = kFixedSection32;
 
@@ -309,7 +328,7 @@ void ResponseMath::crossoverUpdate(int c, Side side)
     if (c < 0 || c >= kChannels)
         return;
     const bool high = side == Side::High;
-    const uint16_t F = clampFreq(high ? image_.HPF_Freq(c) : image_.LPF_Freq(c));
+    const uint16_t F = uint16_t(readCh(image_, high ? FId::HPF_Freq : FId::LPF_Freq, c));
 
     // The corner line sits 7 px and the marker 12 px inside the pass band side
     // of the corner's x.
@@ -328,11 +347,11 @@ void ResponseMath::crossoverUpdate(int c, Side side)
 
     Table &filter = high ? hpfFilter_[size_t(c)] : lpfFilter_[size_t(c)];
     const uint8_t off = high ? image_.HPF_Off(c) : image_.LPF_Off(c);
-    const uint8_t type = high ? image_.HPF_Type(c) : image_.LPF_Type(c);
+    const uint8_t type = uint8_t(readCh(image_, high ? FId::HPF_Type : FId::LPF_Type, c));
     if (off != 0) {
         filter.fill(0.0);
     } else if (type <= 2) {
-        const uint8_t slope = high ? image_.HPF_Slope(c) : image_.LPF_Slope(c);
+        const uint8_t slope = uint8_t(readCh(image_, high ? FId::HPF_Slope : FId::LPF_Slope, c));
         for (int k = 0; k < kAxisPoints; ++k)
             filter[size_t(k)] = crossoverQuarterDb(type, slope, F, freqAxis_[size_t(k)], high);
     }
@@ -349,12 +368,14 @@ void ResponseMath::crossoverUpdate(int c, Side side)
 
 void ResponseMath::HighShift_Response_Add(int c)
 {
-    shelfAdd(hpf_[size_t(c)], image_.HighShift_Gain(c), image_.HighShift_Freq(c), Side::High);
+    shelfAdd(hpf_[size_t(c)], uint8_t(readCh(image_, FId::HighShift_Gain, c)),
+             uint16_t(readCh(image_, FId::HighShift_Freq, c)), Side::High);
 }
 
 void ResponseMath::LowShift_Response_Add(int c)
 {
-    shelfAdd(lpf_[size_t(c)], image_.LowShift_Gain(c), image_.LowShift_Freq(c), Side::Low);
+    shelfAdd(lpf_[size_t(c)], uint8_t(readCh(image_, FId::LowShift_Gain, c)),
+             uint16_t(readCh(image_, FId::LowShift_Freq, c)), Side::Low);
 }
 
 void ResponseMath::shelfAdd(Table &out, uint8_t rawGain, uint16_t rawFreq, Side side) const

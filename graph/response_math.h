@@ -82,7 +82,8 @@ struct ResponseParts {
     bool followBypass = true; // a bypassed EQ (EQ_Enable 0) contributes nothing
 };
 // Channel c's (0..9) response at each frequency, dB, from an image, with the
-// stored values clamped as the graph does. Crossover types above 2 count as flat.
+// stored values read as the console reads them (fields::repaired: a crossover
+// type above 2 is a Butterworth, a slope above 7 is -24 dB/oct).
 void channelResponseDb(const ParamImage &image, int c, const double *freqHz, double *outDb, size_t n,
                        ResponseParts parts = {});
 

@@ -247,10 +247,41 @@ bool write(Store &s, const FieldRef &r, int v)
     }
 }
 
+int repaired(const FieldRef &r, int v)
+{
+    if (!valid(r) || field(r.id).space != Space::Image)
+        return v;
+    const auto freq = [](int f) { return f < 20 ? 20 : (f > 20000 ? 20000 : f); };
+    const auto atMost = [v](int max) { return v > max ? max : v; };
+    switch (r.id) {
+    case FieldId::Source: return v > 4 ? 0 : v;
+    case FieldId::Master_Volume:
+    case FieldId::CH_Volume: return atMost(600);
+    case FieldId::EQ_Freq:
+    case FieldId::HighShift_Freq:
+    case FieldId::LowShift_Freq: return freq(v);
+    case FieldId::EQ_Gain: return atMost(300);
+    case FieldId::EQ_Q: return v < 4 ? 4 : atMost(100);
+    case FieldId::HighShift_Gain:
+    case FieldId::LowShift_Gain: return atMost(240);
+    case FieldId::Output_Role: return atMost(28);
+    case FieldId::HPF_Freq: return v < 20 || v > 20000 ? 20 : v;
+    case FieldId::LPF_Freq: return v < 20 || v > 20000 ? 20000 : v;
+    case FieldId::HPF_Type:
+    case FieldId::LPF_Type: return v > 2 ? 0 : v;
+    case FieldId::HPF_Slope:
+    case FieldId::LPF_Slope: return v > 7 ? 3 : v;
+    case FieldId::CH_Delay: return v > 668 ? 0 : v;
+    default: return v;
+    }
+}
+
 int shown(const FieldRef &r, int v)
 {
     if (!valid(r))
         return v;
+    if (repaired(r, v) != v)
+        return v; // outside every value the editors show: its text names it
     return canonical(field(r.id).enc, v);
 }
 
@@ -259,6 +290,10 @@ QString valueText(const FieldRef &r, int v, const DisplayOptions &opt)
     if (!valid(r))
         return QString::number(v);
     const bool en = opt.english;
+    const int fixed = repaired(r, v);
+    if (fixed != v)
+        return (en ? QStringLiteral("%1 (read as %2)") : QStringLiteral("%1（读作 %2）"))
+            .arg(QString::number(v), valueText(r, fixed, opt));
     switch (field(r.id).enc) {
     case Encoding::Number: return QString::number(v);
     case Encoding::VolumeDb: return oneDecimal(volumeDb(v), " dB");

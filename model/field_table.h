@@ -511,17 +511,26 @@ bool write(ParamImage &img, const FieldRef &r, int v);
 int read(const Store &s, const FieldRef &r);
 bool write(Store &s, const FieldRef &r, int v);
 
+// What the console reads a stored value as: the one repair of values
+// outside what the editors can show (a read-back, a loaded file, a sheet, the
+// response math, the compares all read through it). v itself where no repair
+// applies; for a console-side or invalid ref, v.
+int repaired(const FieldRef &r, int v);
+// The stored value of an image element as the console reads it.
+inline int readRepaired(const ParamImage &img, const FieldRef &r) { return repaired(r, read(img, r)); }
+
 // The value the console shows for v, as a number: values that show the same
-// text map to one value (every matrix point above 100 is off, a role above
-// 27 is the off role, a filter type above 2 shows as Bessel, a slope above 7
-// as -48 dB/oct, a nonzero flag as on). Equal shown values are equal texts.
+// text map to one value (every matrix point above 100 is off, a role of 28
+// is the off role, a nonzero flag as on); a value the console repairs is its
+// own (its text names the raw value). Equal shown values are equal texts.
 int shown(const FieldRef &r, int v);
 
 struct DisplayOptions {
     bool english = true;
     bool delayInCm = true;
 };
-// v in display units: "-3.0 dB", "1000 Hz", "Q 3.0", "Off", role captions.
+// v in display units: "-3.0 dB", "1000 Hz", "Q 3.0", "Off", role captions;
+// a value the console repairs shows both: "7 (read as Butterworth)".
 QString valueText(const FieldRef &r, int v, const DisplayOptions &opt = {});
 // The row label, channels named with their role in img:
 // "CH3 FL-Woofer · EQ band 12 · gain".

@@ -1,5 +1,7 @@
 #include "model/store.h"
 
+#include "model/field_table.h"
+
 #include <cstring>
 
 namespace kx {
@@ -27,51 +29,17 @@ void Store::loadDefaults()
 
 void Store::repairAfterReadBack()
 {
-    ParamImage &img = Param_Image;
-    if (img.Source() > 4)
-        img.Source() = 0;
-    // The master slider cannot show more than 0 dB; keep store and slider equal.
-    if (img.Master_Volume() > 600)
-        img.Master_Volume() = 600;
-    const auto outside = [](int f) { return f < 20 || f > 20000; };
-    const auto nearestFreq = [](int f) { return uint16_t(f < 20 ? 20 : (f > 20000 ? 20000 : f)); };
-    for (int c = 0; c < kChannels; ++c) {
-        // Bands and shelves to the nearest value the editors can show.
-        for (int b = 0; b < kBands; ++b) {
-            img.EQ_Freq(c, b) = nearestFreq(img.EQ_Freq(c, b));
-            if (img.EQ_Gain(c, b) > 300)
-                img.EQ_Gain(c, b) = 300;
-            if (img.EQ_Q(c, b) < 4)
-                img.EQ_Q(c, b) = 4;
-            if (img.EQ_Q(c, b) > 100)
-                img.EQ_Q(c, b) = 100;
-            EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);
-        }
-        img.HighShift_Freq(c) = nearestFreq(img.HighShift_Freq(c));
-        img.LowShift_Freq(c) = nearestFreq(img.LowShift_Freq(c));
-        if (img.HighShift_Gain(c) > 240)
-            img.HighShift_Gain(c) = 240;
-        if (img.LowShift_Gain(c) > 240)
-            img.LowShift_Gain(c) = 240;
-        if (img.Output_Role(c) > 28)
-            img.Output_Role(c) = 28;
-        if (outside(img.HPF_Freq(c)))
-            img.HPF_Freq(c) = 20;
-        if (img.HPF_Type(c) > 2)
-            img.HPF_Type(c) = 0;
-        if (img.HPF_Slope(c) > 7)
-            img.HPF_Slope(c) = 3;
-        if (outside(img.LPF_Freq(c)))
-            img.LPF_Freq(c) = 20000;
-        if (img.LPF_Type(c) > 2)
-            img.LPF_Type(c) = 0;
-        if (img.LPF_Slope(c) > 7)
-            img.LPF_Slope(c) = 3;
-        if (img.CH_Volume(c) > 600)
-            img.CH_Volume(c) = 600;
-        if (img.CH_Delay(c) > 668)
-            img.CH_Delay(c) = 0;
-    }
+    // Every value the editors cannot show, to the one reading of it
+    // (fields::repaired); the master slider cannot show more than 0 dB.
+    fields::forEachImageElement([this](const fields::FieldRef &r) {
+        const int v = fields::read(Param_Image, r);
+        const int fixed = fields::repaired(r, v);
+        if (fixed != v)
+            fields::write(Param_Image, r, fixed);
+    });
+    for (int c = 0; c < kChannels; ++c)
+        for (int b = 0; b < kBands; ++b)
+            EQ_Saved_Gain[c][b] = Param_Image.EQ_Gain(c, b);
 }
 
 void Store::setDefaultSceneName(int i)

@@ -54,8 +54,8 @@ class tst_ResponseHostile : public QObject
 private slots:
     void staysFiniteAndOnScale_data();
     void staysFiniteAndOnScale();
-    void outOfRangeDrawsAsNearestValue_data();
-    void outOfRangeDrawsAsNearestValue();
+    void outOfRangeDrawsAsRepaired_data();
+    void outOfRangeDrawsAsRepaired();
     void channelOutOfRangeChangesNothing();
 };
 
@@ -151,7 +151,7 @@ void tst_ResponseHostile::staysFiniteAndOnScale()
 }
 
 // A value outside its stored range is drawn as the nearest end of the range.
-void tst_ResponseHostile::outOfRangeDrawsAsNearestValue_data()
+void tst_ResponseHostile::outOfRangeDrawsAsRepaired_data()
 {
     QTest::addColumn<Field>("field");
     QTest::addColumn<int>("hostile");
@@ -169,11 +169,11 @@ void tst_ResponseHostile::outOfRangeDrawsAsNearestValue_data()
     const Field lsGain = [](ParamImage &i, int v) { i.LowShift_Gain(0) = uint8_t(v); };
     QTest::newRow("HPF 0 Hz") << hpfFreq << 0 << 20;
     QTest::newRow("HPF 19 Hz") << hpfFreq << 19 << 20;
-    QTest::newRow("HPF 65535 Hz") << hpfFreq << 65535 << 20000;
-    QTest::newRow("LPF 0 Hz") << lpfFreq << 0 << 20;
+    QTest::newRow("HPF 65535 Hz") << hpfFreq << 65535 << 20;
+    QTest::newRow("LPF 0 Hz") << lpfFreq << 0 << 20000;
     QTest::newRow("LPF 20001 Hz") << lpfFreq << 20001 << 20000;
-    QTest::newRow("HPF slope 8") << hpfSlope << 8 << 7;
-    QTest::newRow("LPF slope 255") << lpfSlope << 255 << 7;
+    QTest::newRow("HPF slope 8") << hpfSlope << 8 << 3;
+    QTest::newRow("LPF slope 255") << lpfSlope << 255 << 3;
     QTest::newRow("EQ 0 Hz") << eqFreq << 0 << 20;
     QTest::newRow("EQ 65535 Hz") << eqFreq << 65535 << 20000;
     QTest::newRow("EQ gain 301") << eqGain << 301 << 300;
@@ -188,7 +188,7 @@ void tst_ResponseHostile::outOfRangeDrawsAsNearestValue_data()
     QTest::newRow("LowShift gain 241") << lsGain << 241 << 240;
 }
 
-void tst_ResponseHostile::outOfRangeDrawsAsNearestValue()
+void tst_ResponseHostile::outOfRangeDrawsAsRepaired()
 {
     QFETCH(Field, field);
     QFETCH(int, hostile);
@@ -199,6 +199,8 @@ void tst_ResponseHostile::outOfRangeDrawsAsNearestValue()
     base.LPF_Freq(0) = 3000;
     base.HPF_Type(0) = 1;
     base.LPF_Type(0) = 2;
+    base.HPF_Slope(0) = 1; // not the -24 dB/oct an out-of-range slope reads as
+    base.LPF_Slope(0) = 1;
     base.HighShift_Freq(0) = 5000;
     base.HighShift_Gain(0) = 90;
     base.LowShift_Freq(0) = 100;

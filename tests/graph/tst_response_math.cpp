@@ -90,7 +90,7 @@ private slots:
     void shelfCutInvertsBoost_data();
     void shelfCutInvertsBoost();
     void shelfIsAddedOncePerUpdate();
-    void unknownTypeKeepsLastCrossover();
+    void unknownTypeReadAsButterworth();
     void curvePointsSumAllThreeTables();
     void crossoverMarks_data();
     void crossoverMarks();
@@ -438,49 +438,25 @@ void tst_ResponseMath::shelfIsAddedOncePerUpdate()
     QVERIFY(kxtest::view(m, 0) == first);
 }
 
-// A type above 2 keeps the last crossover curve computed for the channel (flat
-// before any) and adds the current shelf once.
-void tst_ResponseMath::unknownTypeKeepsLastCrossover()
+// A type above 2 is read as the console reads it after a read-back: a
+// Butterworth, with the shelf added once; a slope above 7 as -24 dB/oct.
+void tst_ResponseMath::unknownTypeReadAsButterworth()
 {
-    kx::ParamImage img;
-    img.loadDefaults();
-    ResponseMath m(img);
-    kx::ParamImage shelfOnly;
-    shelfOnly.loadDefaults();
-    setShelf(shelfOnly, 0, High, 3000, 180);
-    ResponseMath ms(shelfOnly);
-    ms.HPF_Response_Update(0);
-    const auto shelfTable = ms.HPF_Response(0);
-
-    // Nothing known yet: flat filter, shelf alone.
-    setFilter(img, 0, High, 500, 3, 3, 0);
-    setShelf(img, 0, High, 3000, 180);
-    m.HPF_Response_Update(0);
-    m.HPF_Response_Update(0);
-    QVERIFY(m.HPF_Response(0) == shelfTable);
-
-    // A known curve, then an unknown type with another corner and slope.
-    setShelf(img, 0, High, 3000, 120);
-    setFilter(img, 0, High, 500, 3, 1, 0);
-    m.HPF_Response_Update(0);
-    const auto link500 = m.HPF_Response(0);
-    QVERIFY(link500[0] < -100.0);
-    setFilter(img, 0, High, 2000, 6, 255, 0);
-    setShelf(img, 0, High, 3000, 180);
-    for (int pass = 0; pass < 3; ++pass) {
-        m.HPF_Response_Update(0);
-        for (int k = 0; k < kx::kAxisPoints; ++k)
-            QVERIFY(std::abs(m.HPF_Response(0)[size_t(k)] - (link500[size_t(k)] + shelfTable[size_t(k)])) <
-                    1e-9);
+    for (const auto &[type, slope] : {std::pair{3, 3}, std::pair{255, 3}, std::pair{7, 9}}) {
+        kx::ParamImage stored, meant;
+        stored.loadDefaults();
+        meant.loadDefaults();
+        setFilter(stored, 0, High, 500, slope, type, 0);
+        setShelf(stored, 0, High, 3000, 180);
+        setFilter(meant, 0, High, 500, 3, 0, 0);
+        setShelf(meant, 0, High, 3000, 180);
+        ResponseMath ms(stored), mm(meant);
+        ms.HPF_Response_Update(0);
+        mm.HPF_Response_Update(0);
+        QVERIFY(ms.HPF_Response(0)[0] < -100.0);
+        QVERIFY(ms.HPF_Response(0) == mm.HPF_Response(0));
+        QCOMPARE(ms.HPF_Marks().Line_X, ResponseMath::Freq_To_X(500) + 7);
     }
-    // The marks follow the stored corner even so.
-    QCOMPARE(m.HPF_Marks().Line_X, ResponseMath::Freq_To_X(2000) + 7);
-
-    // Another channel with an unknown type keeps its own last curve (flat), not channel 0's.
-    setFilter(img, 1, High, 500, 3, 3, 0);
-    m.HPF_Response_Update(1);
-    for (double v : m.HPF_Response(1))
-        QCOMPARE(v, 0.0);
 }
 
 void tst_ResponseMath::curvePointsSumAllThreeTables()

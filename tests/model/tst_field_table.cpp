@@ -387,7 +387,7 @@ void tst_FieldTable::display_data()
     QTest::newRow("matrix point 200 off, Chinese") << point << 200 << false << true << "关闭";
     QTest::newRow("role FL-Woofer") << FieldRef(FieldId::Output_Role, 2) << 3 << true << true << "FL-Woofer";
     QTest::newRow("role, Chinese") << FieldRef(FieldId::Output_Role, 2) << 3 << false << true << "前左低频";
-    QTest::newRow("role above 27 is off") << FieldRef(FieldId::Output_Role, 2) << 40 << true << true << "OFF";
+    QTest::newRow("role above 27 is off") << FieldRef(FieldId::Output_Role, 2) << 40 << true << true << "40 (read as OFF)";
     QTest::newRow("filter type Link") << FieldRef(FieldId::LPF_Type, 0) << 1 << true << true << "Link";
     QTest::newRow("filter type Chinese") << FieldRef(FieldId::HPF_Type, 0) << 0 << false << true << "巴特沃斯";
     QTest::newRow("slope -24") << FieldRef(FieldId::HPF_Slope, 0) << 3 << true << true << "-24dB/Oct";
@@ -397,7 +397,7 @@ void tst_FieldTable::display_data()
     QTest::newRow("input phase normal, Chinese") << FieldRef(FieldId::Input_Phase, 0, 0) << 0 << false << true
                                                  << "正常";
     QTest::newRow("source BT") << FieldRef(FieldId::Source) << 2 << true << true << "BT";
-    QTest::newRow("source out of range") << FieldRef(FieldId::Source) << 7 << true << true << "7";
+    QTest::newRow("source out of range") << FieldRef(FieldId::Source) << 7 << true << true << "7 (read as HI)";
     QTest::newRow("mix volume off") << FieldRef(FieldId::Mix_Volume) << 0 << true << true << "Off";
     QTest::newRow("mix volume 1") << FieldRef(FieldId::Mix_Volume) << 1 << true << true << "-59.9 dB";
     QTest::newRow("mix step L-1") << FieldRef(FieldId::Mix_Step) << 0 << true << true << "L-1";
