@@ -100,9 +100,9 @@ void CompareController::compareWithMachine()
 
 void CompareController::showMachineCompare()
 {
-    last_ = compare::compareImages(con.store.Param_Image, machine_, options(true));
+    machineLast_ = compare::compareImages(con.store.Param_Image, machine_, options(true));
     if (machineDialog_)
-        machineDialog_->showComparison(last_, con.text(QStringLiteral("控制台"), QStringLiteral("Console")),
+        machineDialog_->showComparison(machineLast_, con.text(QStringLiteral("控制台"), QStringLiteral("Console")),
                                        con.text(QStringLiteral("机器"), QStringLiteral("Machine")));
     emit compared();
 }
@@ -112,7 +112,7 @@ void CompareController::sendConsoleValues()
     if (waiting_ != Waiting::Nothing || con.refuseUnlessLinked() || con.refuseWhileBusy())
         return;
     std::vector<uint16_t> offsets;
-    for (const compare::Row &r : last_.rows)
+    for (const compare::Row &r : machineLast_.rows)
         if (r.section != compare::Row::Reserved && r.sendable)
             offsets.push_back(uint16_t(r.offset));
     con.sendFields(offsets);
@@ -127,7 +127,7 @@ void CompareController::takeMachineValues()
         return;
     ParamImage &img = con.store.Param_Image;
     std::vector<uint16_t> offsets;
-    for (const compare::Row &r : last_.rows) {
+    for (const compare::Row &r : machineLast_.rows) {
         if (r.section == compare::Row::Reserved)
             img.data()[r.offset] = uint8_t(r.b);
         else
@@ -226,8 +226,8 @@ void CompareController::compareFilesNow()
     QString aName, bName;
     if (!sideImage(0, a, aName) || !sideImage(1, b, bName))
         return;
-    last_ = compare::compareImages(a, b, options(false));
-    filesDialog_->showComparison(last_, QStringLiteral("A: ") + aName, QStringLiteral("B: ") + bName);
+    filesLast_ = compare::compareImages(a, b, options(false));
+    filesDialog_->showComparison(filesLast_, QStringLiteral("A: ") + aName, QStringLiteral("B: ") + bName);
 }
 
 } // namespace kx

@@ -41,7 +41,9 @@ public:
 
     CompareDialog *machineDialog() const;
     CompareDialog *filesDialog() const;
-    const compare::Comparison &last() const { return last_; }
+    // The last result each dialog shows; its actions act on its own rows.
+    const compare::Comparison &machineResult() const { return machineLast_; }
+    const compare::Comparison &filesResult() const { return filesLast_; }
 
     void sendConsoleValues();
     void takeMachineValues();
@@ -49,7 +51,7 @@ public:
 signals:
     // The store took the machine's values at these offsets: the views show them.
     void storeTaken(const std::vector<uint16_t> &offsets);
-    // A compare with the machine is shown (last() holds it).
+    // A compare with the machine is shown (machineResult() holds it).
     void compared();
 
 private:
@@ -69,7 +71,8 @@ private:
     LinkController &link;
     Waiting waiting_ = Waiting::Nothing;
     ParamImage machine_;
-    compare::Comparison last_;
+    compare::Comparison machineLast_;
+    compare::Comparison filesLast_;
     QPointer<CompareDialog> machineDialog_;
     QPointer<CompareDialog> filesDialog_;
     QString files_[2]; // the scene file of each side of the files compare

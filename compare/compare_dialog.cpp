@@ -8,11 +8,84 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QAbstractTableModel>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kx {
+
+// The rows of a comparison with a heading before the machine's own fields and
+// before the reserved bytes; each row's words are made when the view asks.
+class CompareDialog::RowModel : public QAbstractTableModel
+{
+public:
+    RowModel(CompareDialog &dialog) : QAbstractTableModel(&dialog), dialog_(dialog) {}
+
+    void show(const compare::Comparison &c, const QString &aName, const QString &bName)
+    {
+        beginResetModel();
+        c_ = c;
+        heads_ = QStringList{dialog_.text("项目", "Field"), aName, bName, QString()};
+        lines_.clear();
+        lines_.reserve(c_.rows.size() + 2);
+        int section = -1;
+        for (size_t k = 0; k < c_.rows.size(); ++k) {
+            const compare::Row &r = c_.rows[k];
+            if (r.section != section && r.section != compare::Row::Field)
+                lines_.push_back(-1 - int(r.section));
+            section = r.section;
+            lines_.push_back(int(k));
+        }
+        endResetModel();
+    }
+    bool isHeading(int line) const { return line >= 0 && line < int(lines_.size()) && lines_[size_t(line)] < 0; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < heads_.size())
+            return heads_[section];
+        return QVariant();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(lines_.size()))
+            return QVariant();
+        const int line = lines_[size_t(index.row())];
+        if (line < 0) {
+            if (index.column() != 0)
+                return QVariant();
+            if (role == Qt::FontRole) {
+                QFont bold = dialog_.font();
+                bold.setBold(true);
+                return bold;
+            }
+            if (role != Qt::DisplayRole)
+                return QVariant();
+            return -1 - line == compare::Row::SetOnMachine ? dialog_.text("机器自己设置的", "Set on the machine")
+                                                          : dialog_.text("保留字节", "Reserved bytes");
+        }
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        const compare::Row &r = c_.rows[size_t(line)];
+        switch (index.column()) {
+        case 0: return c_.label(r);
+        case 1: return c_.aText(r);
+        case 2: return c_.bText(r);
+        default:
+            return dialog_.kind() == WithMachine && !r.sendable ? dialog_.text("无法发送", "cannot be sent")
+                                                                : QVariant();
+        }
+    }
+
+private:
+    CompareDialog &dialog_;
+    compare::Comparison c_;
+    QStringList heads_;
+    std::vector<int> lines_; // a row index, or -1 - section for a heading
+};
 
 CompareDialog::CompareDialog(Kind kind, Console &con, QWidget *parent) : QDialog(parent), kind_(kind), con_(con)
 {
@@ -55,12 +128,17 @@ CompareDialog::CompareDialog(Kind kind, Console &con, QWidget *parent) : QDialog
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("CompareSummary"));
     layout->addWidget(summary_);
-    table_ = new QTableWidget(0, 4, this);
+    table_ = new QTableView(this);
+    model_ = new RowModel(*this);
+    table_->setModel(model_);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table_->setWordWrap(false);
+    // Widths from the rows in view and a few more, never from every row.
+    table_->horizontalHeader()->setResizeContentsPrecision(50);
+    table_->horizontalHeader()->hide(); // no heads before the first result
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(table_, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -87,32 +165,13 @@ QString CompareDialog::text(const char *chinese, const char *english) const
 
 void CompareDialog::showComparison(const compare::Comparison &c, const QString &aName, const QString &bName)
 {
-    table_->setHorizontalHeaderLabels({text("项目", "Field"), aName, bName, QString()});
-    table_->setRowCount(0);
-    const auto heading = [this](const QString &title) {
-        const int row = table_->rowCount();
-        table_->insertRow(row);
-        auto *item = new QTableWidgetItem(title);
-        QFont bold = item->font();
-        bold.setBold(true);
-        item->setFont(bold);
-        table_->setItem(row, 0, item);
-        table_->setSpan(row, 0, 1, 4);
-    };
-    int section = -1;
-    for (const compare::Row &r : c.rows) {
-        if (r.section != section && r.section != compare::Row::Field)
-            heading(r.section == compare::Row::SetOnMachine ? text("机器自己设置的", "Set on the machine")
-                                                            : text("保留字节", "Reserved bytes"));
-        section = r.section;
-        const int row = table_->rowCount();
-        table_->insertRow(row);
-        table_->setItem(row, 0, new QTableWidgetItem(r.label));
-        table_->setItem(row, 1, new QTableWidgetItem(r.aText));
-        table_->setItem(row, 2, new QTableWidgetItem(r.bText));
-        if (kind_ == WithMachine && !r.sendable)
-            table_->setItem(row, 3, new QTableWidgetItem(text("无法发送", "cannot be sent")));
-    }
+    model_->show(c, aName, bName);
+    table_->clearSpans();
+    for (int line = 0; line < model_->rowCount(); ++line)
+        if (model_->isHeading(line))
+            table_->setSpan(line, 0, 1, 4);
+    table_->horizontalHeader()->show();
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     table_->resizeColumnsToContents();
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 

@@ -14,7 +14,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
 
 namespace kx {
 
@@ -39,7 +39,8 @@ public:
     // The summary line above the table ("3 fields differ", "Console and machine agree").
     QString summary() const;
 
-    QTableWidget *table() const { return table_; }
+    // The table: a view over the rows, whose words are made for the rows in view.
+    QTableView *table() const { return table_; }
     QPushButton *sendButton() const { return send_; }
     QPushButton *takeButton() const { return take_; }
     QPushButton *compareButton() const { return compare_; }
@@ -65,7 +66,9 @@ private:
     Kind kind_;
     Console &con_;
     QLabel *summary_;
-    QTableWidget *table_;
+    QTableView *table_;
+    class RowModel;
+    RowModel *model_;
     QPushButton *send_ = nullptr;
     QPushButton *take_ = nullptr;
     QPushButton *compare_ = nullptr;

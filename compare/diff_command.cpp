@@ -14,7 +14,7 @@ int runDiffCommand(const QString &a, const QString &b, QStringList *lines, QStri
             return kDiffRefused;
     const compare::Comparison c = compare::compareImages(images[0], images[1]);
     for (const compare::Row &row : c.rows)
-        lines->append(compare::lineOf(row));
+        lines->append(c.line(row));
     return c.agree() ? kDiffAgree : kDiffDiffer;
 }
 

@@ -14,11 +14,9 @@ int Comparison::count(Row::Section s) const
 Comparison compareImages(const ParamImage &a, const ParamImage &b, const Options &opt)
 {
     const fields::ImageDiff d = fields::diff(a, b);
-    fields::DisplayOptions shown;
-    shown.english = opt.english;
-    shown.delayInCm = opt.delayInCm;
-
     Comparison out;
+    out.names = a;
+    out.options = opt;
     out.rows.reserve(d.fields.size() + d.reserved.size());
     std::vector<Row> machine;
     for (const fields::ValueRow &v : d.fields) {
@@ -28,9 +26,6 @@ Comparison compareImages(const ParamImage &a, const ParamImage &b, const Options
         r.a = v.a;
         r.b = v.b;
         r.sendable = commands::carrierOf(v.ref).id != fields::CommandId::None;
-        r.label = fields::rowLabel(v.ref, a, opt.english);
-        r.aText = fields::valueText(v.ref, v.a, shown);
-        r.bText = fields::valueText(v.ref, v.b, shown);
         const bool apart = opt.machineSetApart && fields::field(v.ref.id).machineSet;
         r.section = apart ? Row::SetOnMachine : Row::Field;
         (apart ? machine : out.rows).push_back(r);
@@ -43,17 +38,40 @@ Comparison compareImages(const ParamImage &a, const ParamImage &b, const Options
         r.a = v.a;
         r.b = v.b;
         r.sendable = false;
-        r.label = (opt.english ? QStringLiteral("reserved byte %1") : QStringLiteral("保留字节 %1")).arg(v.offset);
-        r.aText = QStringLiteral("0x%1").arg(v.a, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
-        r.bText = QStringLiteral("0x%1").arg(v.b, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
         out.rows.push_back(r);
     }
     return out;
 }
 
-QString lineOf(const Row &row)
+namespace {
+QString byteText(int v)
 {
-    return row.label + QStringLiteral(" · ") + row.aText + QStringLiteral(" · ") + row.bText;
+    return QStringLiteral("0x%1").arg(v, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
+}
+QString valueText(const Comparison &c, const Row &row, int v)
+{
+    if (row.section == Row::Reserved)
+        return byteText(v);
+    fields::DisplayOptions shown;
+    shown.english = c.options.english;
+    shown.delayInCm = c.options.delayInCm;
+    return fields::valueText(row.ref, v, shown);
+}
+} // namespace
+
+QString Comparison::label(const Row &row) const
+{
+    if (row.section == Row::Reserved)
+        return (options.english ? QStringLiteral("reserved byte %1") : QStringLiteral("保留字节 %1")).arg(row.offset);
+    return fields::rowLabel(row.ref, names, options.english);
+}
+
+QString Comparison::aText(const Row &row) const { return valueText(*this, row, row.a); }
+QString Comparison::bText(const Row &row) const { return valueText(*this, row, row.b); }
+
+QString Comparison::line(const Row &row) const
+{
+    return label(row) + QStringLiteral(" · ") + aText(row) + QStringLiteral(" · ") + bText(row);
 }
 
 } // namespace kx::compare

@@ -22,7 +22,6 @@ struct Row {
     int offset;           // the element's first byte in the image
     int a, b;             // stored values (bytes for Reserved rows)
     bool sendable;        // a command carries it
-    QString label, aText, bText;
 };
 
 struct Options {
@@ -33,16 +32,25 @@ struct Options {
     bool machineSetApart = false;
 };
 
+// The rows' words are made when they are asked for (a table shows the rows
+// in view), not when the images are compared.
 struct Comparison {
     std::vector<Row> rows; // fields, then the machine's own, then reserved bytes; image order in each
+    ParamImage names;      // the image whose roles name the channels (side a)
+    Options options;
     bool agree() const { return rows.empty(); }
     int count(Row::Section s) const;
+
+    // "CH3 FL-Woofer · EQ band 12 · gain", "reserved byte 2306".
+    QString label(const Row &row) const;
+    // Side a's and side b's value in display units ("-3.0 dB", "0x1F").
+    QString aText(const Row &row) const;
+    QString bText(const Row &row) const;
+    // "label · a · b", the words of the dialog and of --diff.
+    QString line(const Row &row) const;
 };
 
 // Rows name channels with the roles of `a`.
 Comparison compareImages(const ParamImage &a, const ParamImage &b, const Options &opt = {});
-
-// "label · a · b", the words of the dialog and of --diff.
-QString lineOf(const Row &row);
 
 } // namespace kx::compare

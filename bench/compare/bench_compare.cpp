@@ -1,5 +1,5 @@
-// A compare of two images into the rows the dialog and --diff show (names,
-// values in display units), as a ratio to its limit: 10 % of a 60 Hz frame
+// A compare of two images into the rows the dialog shows (names, values in
+// display units for the rows in view), as a ratio to its limit: 10 % of a 60 Hz frame
 // (1.67 ms).
 #include "compare/image_compare.h"
 
@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double kLimitUs = 0.1 * 1e6 / 60.0;
+// Rows the compare dialog's table shows at once at its opening size.
+constexpr size_t kRowsInView = 20;
 
 void run(benchmark::State &state, const kx::ParamImage &a, const kx::ParamImage &b)
 {
@@ -23,6 +25,10 @@ void run(benchmark::State &state, const kx::ParamImage &a, const kx::ParamImage 
     for (auto _ : state) {
         const kx::compare::Comparison c = kx::compare::compareImages(a, b);
         rows = c.rows.size();
+        // The words of the rows a dialog shows at once (its table makes the
+        // others when they are scrolled into view).
+        for (size_t k = 0; k < std::min<size_t>(rows, kRowsInView); ++k)
+            benchmark::DoNotOptimize(c.line(c.rows[k]));
         benchmark::DoNotOptimize(c.rows.data());
     }
     const double us = timer.nsecsElapsed() / 1e3 / double(std::max<int64_t>(1, state.iterations()));

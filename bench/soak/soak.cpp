@@ -266,7 +266,7 @@ bool Soak::compareNow(bool heal, fields::ImageDiff &shown)
     if (!ok)
         return false;
     shown.clear();
-    for (const compare::Row &r : compares.last().rows) {
+    for (const compare::Row &r : compares.machineResult().rows) {
         if (r.section == compare::Row::Reserved)
             shown.reserved.push_back({r.offset, uint8_t(r.a), uint8_t(r.b)});
         else

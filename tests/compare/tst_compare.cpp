@@ -7,6 +7,7 @@
 #include "compare/compare_controller.h"
 #include "compare/compare_dialog.h"
 #include "compare/image_compare.h"
+#include "graph/response_math.h"
 #include "model/store.h"
 #include "resources/resources.h"
 #include "tests/support/machine_rig.h"
@@ -15,7 +16,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUndoStack>
 #include <cstring>
 
@@ -29,7 +30,7 @@ QStringList lines(const compare::Comparison &c)
 {
     QStringList out;
     for (const compare::Row &r : c.rows)
-        out << compare::lineOf(r);
+        out << c.line(r);
     return out;
 }
 
@@ -49,7 +50,7 @@ struct CompareRig : MachineRig {
         window->optionMenu().compareItem()->trigger();
         CompareDialog *d = compares().machineDialog();
         if (!d || !QTest::qWaitFor([&] { return !con.xfer.busy() && d->takeButton()->isEnabled() ==
-                                                                          !compares().last().agree(); },
+                                                                          !compares().machineResult().agree(); },
                                    10000))
             return nullptr;
         return d;
@@ -73,6 +74,8 @@ private slots:
     void knobChangesListedSentAndTaken();
     void refusedWhenNotLinkedOrBusy();
     void sceneFilesCompared();
+    void eachDialogActsOnItsOwnRows();
+    void outOfRangeValuesReadAsRepaired();
 };
 
 void tst_Compare::imagesCompareAsShown_data()
@@ -112,7 +115,7 @@ void tst_Compare::imagesCompareAsShown()
         return;
     }
     QCOMPARE(int(c.rows.size()), 1);
-    QVERIFY2(compare::lineOf(c.rows[0]).startsWith(line), qPrintable(compare::lineOf(c.rows[0])));
+    QVERIFY2(c.line(c.rows[0]).startsWith(line), qPrintable(c.line(c.rows[0])));
     QCOMPARE(c.rows[0].offset, offset);
 }
 
@@ -127,12 +130,12 @@ void tst_Compare::knobChangesListedSentAndTaken()
     const ParamImage before = r.con.store.Param_Image;
     CompareDialog *d = r.compareNow();
     QVERIFY(d);
-    QVERIFY(r.compares().last().agree());
+    QVERIFY(r.compares().machineResult().agree());
     QCOMPARE(d->summary(), QStringLiteral("控制台与机器一致"));
 
     turnKnobs(r.machine);
     QVERIFY(r.compareNow());
-    const compare::Comparison &c = r.compares().last();
+    const compare::Comparison &c = r.compares().machineResult();
     QCOMPARE(int(c.rows.size()), 3);
     const ParamImage &m = r.machine.image();
     const struct {
@@ -149,25 +152,25 @@ void tst_Compare::knobChangesListedSentAndTaken()
         QCOMPARE(row->section, compare::Row::Field);
         QVERIFY(row->sendable);
     }
-    QCOMPARE(d->table()->rowCount(), 3);
-    QVERIFY(d->table()->item(0, 0)->text().contains(QStringLiteral("CH")));
+    QCOMPARE(d->table()->model()->rowCount(), 3);
+    QVERIFY(d->table()->model()->index(0, 0).data().toString().contains(QStringLiteral("CH")));
 
     // Send: the machine takes the console's values and the compare that
     // follows by itself is empty.
     QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !r.con.xfer.busy() && r.compares().last().agree(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !r.con.xfer.busy() && r.compares().machineResult().agree(); }, 10000));
     QVERIFY(std::memcmp(r.machine.image().data(), before.data(), kImageSize) == 0);
     QCOMPARE(r.window->history().stack().count(), 0); // sending is no edit
 
     // Take: the console holds the machine's values, nothing is sent, one undo step.
     turnKnobs(r.machine);
     QVERIFY(r.compareNow());
-    QCOMPARE(int(r.compares().last().rows.size()), 3);
+    QCOMPARE(int(r.compares().machineResult().rows.size()), 3);
     r.drain();
     r.forgetReceived();
     QTest::mouseClick(d->takeButton(), Qt::LeftButton);
     QVERIFY(std::memcmp(r.con.store.Param_Image.data(), r.machine.image().data(), kImageSize) == 0);
-    QVERIFY(r.compares().last().agree());
+    QVERIFY(r.compares().machineResult().agree());
     r.drain();
     QCOMPARE(r.received(QByteArray()).size(), 0);
     QTRY_COMPARE(r.window->history().stack().count(), 1);
@@ -232,8 +235,8 @@ void tst_Compare::sceneFilesCompared()
     emit d->sideBox(0)->activated(CompareDialog::FileSide);
     d->sideBox(1)->setCurrentIndex(CompareDialog::ConsoleSide);
     d->compareButton()->click();
-    QCOMPARE(lines(r.compares().last()).size(), 1);
-    QVERIFY(lines(r.compares().last()).first().contains(QStringLiteral("EQ 频段1")));
+    QCOMPARE(lines(r.compares().filesResult()).size(), 1);
+    QVERIFY(lines(r.compares().filesResult()).first().contains(QStringLiteral("EQ 频段1")));
 
     // B: scene 2 of the .ALL file, which holds the same image: they agree; scene 1 does not.
     r.answers.files << all;
@@ -242,10 +245,10 @@ void tst_Compare::sceneFilesCompared()
     QVERIFY(d->sceneBox(1)->isVisible());
     d->sceneBox(1)->setValue(2);
     d->compareButton()->click();
-    QVERIFY(r.compares().last().agree());
+    QVERIFY(r.compares().filesResult().agree());
     d->sceneBox(1)->setValue(1);
     d->compareButton()->click();
-    QCOMPARE(int(r.compares().last().rows.size()), 1);
+    QCOMPARE(int(r.compares().filesResult().rows.size()), 1);
 
     // A: the machine (read now) against the console: they agree.
     d->sideBox(0)->setCurrentIndex(CompareDialog::MachineSide);
@@ -254,7 +257,7 @@ void tst_Compare::sceneFilesCompared()
     emit d->sideBox(1)->activated(CompareDialog::ConsoleSide);
     d->compareButton()->click();
     QVERIFY(QTest::qWaitFor([&] { return !r.con.xfer.busy() && d->compareButton()->isEnabled(); }, 10000));
-    QVERIFY(r.compares().last().agree());
+    QVERIFY(r.compares().filesResult().agree());
 
     // A file of 4095 bytes: refused, the side stays what it was.
     r.answers.files << bad;
@@ -262,6 +265,95 @@ void tst_Compare::sceneFilesCompared()
     emit d->sideBox(0)->activated(CompareDialog::FileSide);
     QCOMPARE(r.answers.texts().last(), QStringLiteral("场景文件大小不正确！"));
     QCOMPARE(d->sideBox(0)->currentIndex(), int(CompareDialog::MachineSide));
+}
+
+// The machine dialog lists CH3 band 12; a compare of two scene files that
+// differ in CH6's volume and mute is shown in the other dialog. Take and Send
+// in the machine dialog act on band 12 alone.
+void tst_Compare::eachDialogActsOnItsOwnRows()
+{
+    CompareRig r;
+    QVERIFY(r.connectAndSync());
+    ParamImage a = r.con.store.Param_Image, b = a;
+    b.CH_Volume(5) = uint16_t(a.CH_Volume(5) - 100);
+    b.CH_Mute(5) = a.CH_Mute(5) ? 0 : 1;
+    const QString fa = r.dir.filePath(QStringLiteral("a.SCE")), fb = r.dir.filePath(QStringLiteral("b.SCE"));
+    for (const auto &[path, image] : {std::pair{fa, &a}, std::pair{fb, &b}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(reinterpret_cast<const char *>(image->data()), kImageSize), qint64(kImageSize));
+    }
+    const auto compareFiles = [&] {
+        r.window->compareControl().compareFiles();
+        CompareDialog *files = r.compares().filesDialog();
+        for (int k = 0; k < 2; ++k) {
+            r.answers.files << (k == 0 ? fa : fb);
+            files->sideBox(k)->setCurrentIndex(CompareDialog::FileSide);
+            emit files->sideBox(k)->activated(CompareDialog::FileSide);
+        }
+        files->compareButton()->click();
+        return r.compares().filesResult().rows.size() == 2;
+    };
+    const uint16_t consoleGain = r.con.store.Param_Image.EQ_Gain(2, 11);
+    const uint16_t volume = r.con.store.Param_Image.CH_Volume(5);
+    const uint8_t mute = r.con.store.Param_Image.CH_Mute(5);
+
+    for (const bool take : {true, false}) {
+        r.machine.image().EQ_Gain(2, 11) = uint16_t(consoleGain - 30);
+        CompareDialog *d = r.compareNow();
+        QVERIFY(d);
+        QCOMPARE(int(r.compares().machineResult().rows.size()), 1);
+        QVERIFY(compareFiles());
+        QTest::mouseClick(take ? d->takeButton() : d->sendButton(), Qt::LeftButton);
+        QVERIFY(r.settled());
+        r.drain();
+        const int expected = take ? consoleGain - 30 : consoleGain;
+        QCOMPARE(int(r.con.store.Param_Image.EQ_Gain(2, 11)), expected);
+        QCOMPARE(int(r.machine.image().EQ_Gain(2, 11)), expected);
+        QCOMPARE(r.con.store.Param_Image.CH_Volume(5), volume);
+        QCOMPARE(r.con.store.Param_Image.CH_Mute(5), mute);
+        QCOMPARE(r.machine.image().CH_Volume(5), volume);
+        QCOMPARE(r.machine.image().CH_Mute(5), mute);
+        if (take)
+            r.con.store.Param_Image.EQ_Gain(2, 11) = consoleGain; // the console's own value again
+    }
+}
+
+// A high-pass stored as type 7, slope 9 (no editor shows these) is read as the
+// console's repair reads it everywhere: the response is the Butterworth
+// -24 dB/oct one, the compare names the raw value and its reading, and a
+// repaired copy holds that reading.
+void tst_Compare::outOfRangeValuesReadAsRepaired()
+{
+    Store s;
+    s.loadDefaults();
+    ParamImage meant = s.Param_Image;
+    meant.HPF_Off(0) = 0;
+    meant.HPF_Freq(0) = 80;
+    meant.HPF_Type(0) = 0;
+    meant.HPF_Slope(0) = 3;
+    ParamImage stored = meant;
+    stored.HPF_Type(0) = 7;
+    stored.HPF_Slope(0) = 9;
+
+    const double f = 40.0;
+    double dbMeant = 0, dbStored = 0;
+    channelResponseDb(meant, 0, &f, &dbMeant, 1);
+    channelResponseDb(stored, 0, &f, &dbStored, 1);
+    QVERIFY2(dbMeant < -20.0, qPrintable(QString::number(dbMeant)));
+    QCOMPARE(dbStored, dbMeant);
+
+    const compare::Comparison c = compare::compareImages(meant, stored);
+    QCOMPARE(int(c.rows.size()), 2);
+    QStringList got;
+    for (const compare::Row &row : c.rows)
+        got << c.aText(row) + QStringLiteral(" | ") + c.bText(row);
+    QCOMPARE(got, (QStringList{QStringLiteral("-24dB/Oct | 9 (read as -24dB/Oct)"),
+                               QStringLiteral("Butterworth | 7 (read as Butterworth)")}));
+
+    s.Param_Image = stored;
+    s.repairAfterReadBack();
+    QVERIFY(s.Param_Image == meant);
 }
 
 QTEST_MAIN(tst_Compare)
