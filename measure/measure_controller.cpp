@@ -1,5 +1,8 @@
 #include "measure/measure_controller.h"
 
+#include "edit/crossover_rules.h"
+#include "model/field_table.h"
+
 #include "forms/form_styles.h"
 #include "measure/filter_list.h"
 
@@ -201,8 +204,10 @@ void MeasureController::addStrokes(GraphPicture &picture)
     if (key != strokesKey_) {
         strokesKey_ = key;
         ParamImage image = con.store.Param_Image;
-        if (preview)
+        if (preview) {
             storeBands(image, c, fit_.bands);
+            image.EQ_Enable(c) = 1; // as Apply will leave it
+        }
         strokes_ = strokesFor(c, image);
     }
     picture.strokes.insert(picture.strokes.end(), strokes_.begin(), strokes_.end());
@@ -280,10 +285,48 @@ void MeasureController::refit()
         fit_ = {};
         return;
     }
-    fit_ = fitBands(problemFor(k.measurement, con.store.Param_Image, c, k.target, k.settings, k.smoothing));
+    fitFrom_ = con.store.Param_Image;
+    fit_ = fitBands(problemFor(k.measurement, fitImage(c), c, k.target, k.settings, k.smoothing));
+    fitGeneration_ = generation_;
     autoEq_->showResult(fit_);
+    autoEq_->showBypassed(con.store.Param_Image.EQ_Enable(c) == 0);
     emit graphChanged();
 }
+
+ParamImage MeasureController::fitImage(int c) const
+{
+    ParamImage img = con.store.Param_Image;
+    img.EQ_Enable(c) = 1;
+    return img;
+}
+
+bool MeasureController::switchEqIn(int c)
+{
+    if (con.store.Param_Image.EQ_Enable(c) != 0)
+        return false;
+    con.edit([c](Store &s) { s.Param_Image.EQ_Enable(c) = 1; }, [c](CommandSet &cmd) { cmd.CMD_EQ_BYPASS(c); });
+    return true;
+}
+
+namespace {
+// Whether channel c's processing (bands, EQ switch, crossovers, shelves) is
+// the same in both images.
+bool sameChannel(const ParamImage &a, const ParamImage &b, int c)
+{
+    using fields::FieldId;
+    for (FieldId id : {FieldId::EQ_Enable, FieldId::HPF_Freq, FieldId::HPF_Slope, FieldId::HPF_Off, FieldId::HPF_Type,
+                       FieldId::LPF_Freq, FieldId::LPF_Slope, FieldId::LPF_Off, FieldId::LPF_Type,
+                       FieldId::HighShift_Freq, FieldId::HighShift_Gain, FieldId::LowShift_Freq,
+                       FieldId::LowShift_Gain})
+        if (fields::read(a, fields::FieldRef(id, c)) != fields::read(b, fields::FieldRef(id, c)))
+            return false;
+    for (int band = 0; band < kBands; ++band)
+        for (FieldId id : {FieldId::EQ_Freq, FieldId::EQ_Gain, FieldId::EQ_Q})
+            if (fields::read(a, fields::FieldRef(id, c, band)) != fields::read(b, fields::FieldRef(id, c, band)))
+                return false;
+    return true;
+}
+} // namespace
 
 void MeasureController::store(int c, const BandSet &bands)
 {
@@ -302,10 +345,23 @@ void MeasureController::applyFit()
     if (!autoEq_ || !fit_.ok || con.refuseWhileBusy())
         return;
     const int c = autoEq_->channel();
+    // The fit shown was made from the channel as it was: a band typed since,
+    // a crossover moved, another measurement make it stale. Fit again and let
+    // the user look before anything is stored.
+    if (fitGeneration_ != generation_ || !sameChannel(fitFrom_, con.store.Param_Image, c)) {
+        refit();
+        con.notice(QStringLiteral("此通道在拟合之后已被更改，已重新拟合。请查看结果后再点击“应用”。"),
+                   QStringLiteral("The channel was changed after the fit, so it was fitted again. Check the "
+                                  "result, then click Apply again."));
+        return;
+    }
     const BandSet bands = fit_.bands;
     autoEq_->close();
     con.edits.name(con.text(QStringLiteral("通道%1 · 自动均衡"), QStringLiteral("CH%1 · Auto EQ")).arg(c + 1));
+    const bool switched = switchEqIn(c);
     store(c, bands);
+    if (switched)
+        emit bandsStored(c, {}); // the views show the EQ switched in
     emit graphChanged();
 }
 
@@ -328,26 +384,63 @@ void MeasureController::importFilterList()
         return;
     }
     const int c = channel();
-    const FitResult r = bandsFromFilters(list, bandsOf(con.store.Param_Image, c), kept(c).settings.locked);
-    if (!r.ok) {
-        con.notice(QStringLiteral("%1 未导入：%2").arg(name, r.why), QStringLiteral("%1 was not imported: %2").arg(name, r.why));
+    const ListImport imp = measure::importFilterList(list, con.store.Param_Image, c, kept(c).settings.locked);
+    if (!imp.ok) {
+        con.notice(QStringLiteral("%1 未导入：%2").arg(name, imp.why), QStringLiteral("%1 was not imported: %2").arg(name, imp.why));
         return;
     }
     con.edits.name(con.text(QStringLiteral("通道%1 · 滤波器列表"), QStringLiteral("CH%1 · filter list")).arg(c + 1));
-    store(c, r.bands);
+    const bool switched = imp.bandsSet && switchEqIn(c);
+    if (imp.bandsSet)
+        store(c, imp.bands);
+    // Shelves the channel's own shelves take: stored, copied to a linked
+    // channel, sent, as a typed shelf is.
+    const struct {
+        const MachineShelf &shelf;
+        FilterSide side;
+    } shelves[] = {{imp.lowShelf, FilterSide::Low}, {imp.highShelf, FilterSide::High}};
+    bool shelved = false;
+    for (const auto &sh : shelves) {
+        if (!sh.shelf.set)
+            continue;
+        ParamImage &img = con.store.Param_Image;
+        const bool low = sh.side == FilterSide::Low;
+        fields::write(img, fields::FieldRef(low ? fields::FieldId::LowShift_Freq : fields::FieldId::HighShift_Freq, c),
+                      sh.shelf.freq);
+        fields::write(img, fields::FieldRef(low ? fields::FieldId::LowShift_Gain : fields::FieldId::HighShift_Gain, c),
+                      sh.shelf.gain);
+        shelfLinkCopy(con, c, sh.side);
+        sendShelf(con, c, sh.side);
+        shelved = true;
+    }
+    if (switched || shelved)
+        emit bandsStored(c, {}); // the views show the switch and the shelves
     emit graphChanged();
-    const ErrorFigures &rest = r.after[WholeRange];
+    const ErrorFigures &rest = imp.after[WholeRange];
+    const int taken = int(list.filters.size() + list.shelves.size());
     QString cn = QStringLiteral("已导入 %1 个滤波器。剩余差异：均方根 %2 dB，最大 %3 dB。")
-                     .arg(list.filters.size()).arg(rest.rms, 0, 'f', 2).arg(rest.largest, 0, 'f', 2);
+                     .arg(taken).arg(rest.rms, 0, 'f', 2).arg(rest.largest, 0, 'f', 2);
     QString en = QStringLiteral("%1 filters imported. Remaining difference: RMS %2 dB, largest %3 dB.")
-                     .arg(list.filters.size()).arg(rest.rms, 0, 'f', 2).arg(rest.largest, 0, 'f', 2);
+                     .arg(taken).arg(rest.rms, 0, 'f', 2).arg(rest.largest, 0, 'f', 2);
+    if (imp.lowShelf.set || imp.highShelf.set) {
+        cn += QStringLiteral("\n搁架滤波器已设置在通道自己的搁架上。");
+        en += QStringLiteral("\nShelves set on the channel's own shelves.");
+    }
+    if (!imp.onBands.isEmpty()) {
+        cn += QStringLiteral("\n用频段拟合：") + imp.onBands.join(QStringLiteral("; "));
+        en += QStringLiteral("\nFitted with bands: ") + imp.onBands.join(QStringLiteral("; "));
+    }
     if (list.hasPreamp) {
         cn += QStringLiteral("\n前级增益 %1 dB 未应用。").arg(list.preampDb, 0, 'f', 1);
         en += QStringLiteral("\nPreamp %1 dB not applied.").arg(list.preampDb, 0, 'f', 1);
     }
-    if (!list.notImported.isEmpty()) {
-        cn += QStringLiteral("\n未导入的滤波器类型：") + list.notImported.join(QStringLiteral("; "));
-        en += QStringLiteral("\nFilters of other types not imported: ") + list.notImported.join(QStringLiteral("; "));
+    if (switched) {
+        cn += QStringLiteral("\n此通道的均衡原为旁通，已接入。");
+        en += QStringLiteral("\nThe channel's EQ was bypassed and is now switched in.");
+    }
+    if (!imp.notTaken.isEmpty()) {
+        cn += QStringLiteral("\n未导入的滤波器：") + imp.notTaken.join(QStringLiteral("; "));
+        en += QStringLiteral("\nFilters not imported: ") + imp.notTaken.join(QStringLiteral("; "));
     }
     con.notice(cn, en);
 }

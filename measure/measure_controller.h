@@ -77,6 +77,12 @@ private:
     void refit();
     void applyFit();
     void store(int c, const measure::BandSet &bands);
+    // The image a fit of channel c works on: the store's, with the channel's
+    // EQ in circuit (an applied fit switches it in).
+    ParamImage fitImage(int c) const;
+    // Switches channel c's EQ in circuit when it is bypassed (stored and
+    // sent, part of the open gesture); whether it was bypassed.
+    bool switchEqIn(int c);
     int channel() const { return con.store.Current_Channel; }
 
     Console &con;
@@ -85,6 +91,9 @@ private:
     QPointer<measure::ImportDialog> import_;
     QPointer<measure::AutoEqDialog> autoEq_;
     measure::FitResult fit_;
+    // What the shown fit was made from: the image and what was kept.
+    ParamImage fitFrom_;
+    quint64 fitGeneration_ = 0;
     QMenu *menu_ = nullptr;
 
     // The strokes of the last picture and what they were made from.

@@ -151,6 +151,12 @@ AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings 
     figures_ = new QLabel;
     figures_->setTextFormat(Qt::RichText);
     layout->addWidget(figures_);
+    bypass_ = new QLabel(tr2("此通道的均衡被旁通：“应用”会将其接入。",
+                             "This channel's EQ is bypassed: Apply switches it in."));
+    bypass_->setObjectName(QStringLiteral("BypassNote"));
+    bypass_->setWordWrap(true);
+    bypass_->hide();
+    layout->addWidget(bypass_);
     apply_ = new QPushButton(tr2("应用", "Apply"));
     layout->addWidget(apply_);
     connect(kind_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AutoEqDialog::changed);
@@ -158,6 +164,8 @@ AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings 
     connect(file, &QPushButton::clicked, this, &AutoEqDialog::targetFileWanted);
     connect(apply_, &QPushButton::clicked, this, &AutoEqDialog::applyWanted);
 }
+
+void AutoEqDialog::showBypassed(bool bypassed) { bypass_->setVisible(bypassed); }
 
 Target AutoEqDialog::target() const
 {

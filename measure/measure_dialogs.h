@@ -70,6 +70,9 @@ public:
     void setTargetFile(const Curve &file, const QString &name);
     // The figures before and after, or why the fit was refused.
     void showResult(const FitResult &result);
+    // Says that the channel's EQ is bypassed and that Apply switches it in.
+    void showBypassed(bool bypassed);
+    QLabel *bypassNote() const { return bypass_; }
 
     QComboBox *targetKind() const { return kind_; }
     QDoubleSpinBox *field(const char *name) const;
@@ -91,7 +94,7 @@ private:
     Curve targetFile_;
     QComboBox *kind_ = nullptr;
     QLineEdit *locked_ = nullptr;
-    QLabel *figures_ = nullptr, *fileName_ = nullptr;
+    QLabel *figures_ = nullptr, *fileName_ = nullptr, *bypass_ = nullptr;
     QPushButton *apply_ = nullptr;
 };
 

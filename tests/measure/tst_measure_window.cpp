@@ -4,6 +4,7 @@
 // and filter lists in and out through the menu.
 #include "app/edit_history.h"
 #include "measure/filter_list.h"
+#include "model/encodings.h"
 #include "measure/measure_controller.h"
 #include "strip/eq_editor.h"
 #include "tests/measure/cabin_response.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QUndoStack>
 
 using namespace kx;
 using namespace kx::measure;
@@ -264,6 +266,63 @@ private slots:
         KX_NO_UNEXPECTED(w);
     }
 
+    // A fit shown, then a locked band typed in the window: Apply fits again
+    // and says so instead of storing the stale fit; the second Apply stores a
+    // fit that keeps the typed band. The channel's EQ was bypassed: the
+    // dialog says so, and Apply switches it in within the same undo step.
+    void applyActsOnTheChannelAsItIs()
+    {
+        Window w;
+        QVERIFY(w.synchronised());
+        w.window->channels().select(1);
+        w.machine.image().EQ_Enable(1) = 0;
+        w.con.edits.machineWrite([&] { w.img().EQ_Enable(1) = 0; });
+        w.import({w.write(QStringLiteral("cabin.txt"), curveText(cabinResponse(7)))}, true);
+        const ParamImage machineBefore = w.machine.image();
+        w.measures().openAutoEq();
+        AutoEqDialog *d = w.measures().autoEqDialog();
+        QVERIFY(d);
+        QVERIFY(!d->bypassNote()->isHidden());
+        d->lockedField()->setText(QStringLiteral("3"));
+        QTest::keyClick(d->lockedField(), Qt::Key_Return);
+        QVERIFY(w.measures().lastFit().ok);
+        w.settle();
+
+        w.type(w.tables().Edit_EQ_Gain_Table[2], QStringLiteral("4.5"));
+        QCOMPARE(int(w.img().EQ_Gain(1, 2)), 195);
+        const BandSet typed = bandsOf(w.img(), 1);
+        w.window->history().cut();
+        const int steps = w.window->history().stack().count();
+        w.answers.expect(QStringLiteral("此通道在拟合之后已被更改，已重新拟合。请查看结果后再点击“应用”。"));
+        QTest::mouseClick(d->applyButton(), Qt::LeftButton);
+        QVERIFY(bandsOf(w.img(), 1) == typed);
+        QCOMPARE(int(w.img().EQ_Enable(1)), 0);
+        QVERIFY(w.measures().autoEqDialog());
+        const FitResult fit = w.measures().lastFit();
+        QVERIFY(fit.ok);
+        QCOMPARE(int(fit.bands[2].gain), 195);
+
+        QTest::mouseClick(d->applyButton(), Qt::LeftButton);
+        QTest::qWait(0);
+        w.window->history().cut();
+        QVERIFY(bandsOf(w.img(), 1) == fit.bands);
+        QCOMPARE(int(w.img().EQ_Gain(1, 2)), 195);
+        QCOMPARE(int(w.img().EQ_Enable(1)), 1);
+        QVERIFY(w.barrier());
+        QCOMPARE(int(w.machine.image().EQ_Enable(1)), 1);
+        QVERIFY(w.bandsAgree());
+        QCOMPARE(w.window->history().stack().count(), steps + 1);
+
+        w.window->history().undo();
+        QVERIFY(w.barrier());
+        QCOMPARE(int(w.img().EQ_Enable(1)), 0);
+        QCOMPARE(int(w.machine.image().EQ_Enable(1)), 0);
+        QVERIFY(bandsOf(w.img(), 1) == typed);
+        QVERIFY(w.bandsAgree());
+        QCOMPARE(int(machineBefore.EQ_Gain(1, 2)), kEqGainFlat);
+        KX_NO_UNEXPECTED(w);
+    }
+
     // A filter list read through the menu is fitted into the bands; the list
     // the menu writes describes the same response.
     void filterListsThroughMenu()
@@ -282,9 +341,12 @@ private slots:
         w.choose(QStringLiteral("Import filter list…"));
         QCOMPARE(w.answers.unexpected.size(), 1);
         const QString notice = w.answers.unexpected.takeFirst();
-        QVERIFY2(notice.startsWith(QStringLiteral("2 filters imported. Remaining difference: RMS ")), qPrintable(notice));
+        QVERIFY2(notice.startsWith(QStringLiteral("3 filters imported. Remaining difference: RMS ")), qPrintable(notice));
         QVERIFY(notice.contains(QStringLiteral("Preamp -4.5 dB not applied.")));
-        QVERIFY(notice.contains(QStringLiteral("line 5: LSC")));
+        // The low shelf is taken: by the channel's own shelf, or fitted with bands.
+        const bool shelfOnBands = notice.contains(QStringLiteral("line 5: LSC fitted with bands"));
+        QVERIFY2(shelfOnBands || notice.contains(QStringLiteral("Shelves set on the channel's own shelves.")),
+                 qPrintable(notice));
         QVERIFY(w.bandsAgree());
         QVERIFY(!w.eqFrames().isEmpty());
 
@@ -303,6 +365,8 @@ private slots:
             double a = 0, b = 0;
             for (const PeakingFilter &p : read.filters)
                 a += peakingDb(p, f);
+            for (const ListFilter &sh : read.shelves)
+                a += shelfOnBands ? listFilterDb(sh, f) : 0.0;
             for (const PeakingFilter &p : written.filters)
                 b += peakingDb(p, f);
             worst = std::max(worst, std::abs(a - b));
