@@ -17,6 +17,9 @@ constexpr double kPlaceStopDb = 0.2;   // no band is placed on a smaller deviati
 constexpr double kNarrowDipOctaves = 0.5;
 constexpr double kGainFlat = 150;
 constexpr int kRounds = 2; // placement then joint optimisation, twice
+constexpr int kGuardPerOctave = 96; // the grid on which a lift in the barred zones is watched
+constexpr double kGuardWeight = 5.0; // residual weight of a lift there, per guard point
+constexpr double kHalfPowerDb = -3.010299956639812; // the "-3 dB" of a crossover's passband
 
 // A bounded value reached through an unbounded one: v = a + (b - a)(1 + sin u)/2,
 // so the least-squares solver never leaves the limits.
@@ -43,8 +46,13 @@ struct Problem {
     std::vector<double> base; // response with the locked bands and no free band
     std::vector<double> goal; // aligned target, wide dips and high peaks clipped to the limits
     std::vector<double> w;    // residual weights: 0 on dips left alone
+    std::vector<double> span; // octaves each grid point stands for
+    std::vector<bool> barred; // no boost at this grid point
+    Grid guard;               // 20..20000 Hz where no boost may go, closer than the fit grid
     Box gain, lnf, lnq; // Q moves on a log scale, like frequency
     bool gainsOnly = false;
+    bool offsetFree = true;
+    double worth = 0.0; // dB^2 x octaves a band must remove
 };
 
 struct Band {
@@ -78,19 +86,28 @@ std::vector<double> bandOnGrid(const Band &b, const Grid &grid)
     return out;
 }
 
-// Weighted residuals base + rest + bands - goal - offset, with the bands'
-// values (and the offset, when free) as the solver's variables.
+// The bands' sum on a grid: on the fit grid and where no boost may go.
+struct Sums {
+    std::vector<double> fit, guard;
+};
+
+// Weighted residuals base + rest + bands - goal - offset on the fit grid, then
+// kGuardWeight x (rest + bands) where that is a lift on the guard grid, with
+// the bands' values (and the offset, when free) as the solver's variables.
 struct Residuals : Eigen::DenseFunctor<double> {
     const Problem &p;
     std::vector<Band> &bands;
-    const std::vector<double> &rest;
+    const Sums &rest;
     const bool offsetFree;
     double &offset;
     const int per;
+    const int n; // fit grid points; the guard's follow
 
-    Residuals(const Problem &pr, std::vector<Band> &b, const std::vector<double> &r, bool free, double &o)
-        : DenseFunctor<double>(int(b.size()) * (pr.gainsOnly ? 1 : 3) + (free ? 1 : 0), int(pr.grid.f.size())),
-          p(pr), bands(b), rest(r), offsetFree(free), offset(o), per(pr.gainsOnly ? 1 : 3)
+    Residuals(const Problem &pr, std::vector<Band> &b, const Sums &r, bool free, double &o)
+        : DenseFunctor<double>(int(b.size()) * (pr.gainsOnly ? 1 : 3) + (free ? 1 : 0),
+                               int(pr.grid.f.size() + pr.guard.f.size())),
+          p(pr), bands(b), rest(r), offsetFree(free), offset(o), per(pr.gainsOnly ? 1 : 3),
+          n(int(pr.grid.f.size()))
     {
     }
 
@@ -130,13 +147,23 @@ struct Residuals : Eigen::DenseFunctor<double> {
         std::vector<BiquadSection> secs;
         for (const Band &b : bands)
             secs.push_back(eqBandSection(std::exp(b.lnf), b.g, b.q));
-        for (int i = 0; i < values(); ++i) {
-            double s = p.base[size_t(i)] + rest[size_t(i)] - p.goal[size_t(i)] - offset;
+        for (int i = 0; i < n; ++i) {
+            double s = p.base[size_t(i)] + rest.fit[size_t(i)] - p.goal[size_t(i)] - offset;
             for (const BiquadSection &sec : secs)
                 s += sectionDb(sec, p.grid.at[size_t(i)]);
             fv[i] = p.w[size_t(i)] * s;
         }
+        for (int k = 0; k < values() - n; ++k)
+            fv[n + k] = kGuardWeight * std::max(0.0, guardSum(secs, size_t(k)));
         return 0;
+    }
+
+    double guardSum(const std::vector<BiquadSection> &secs, size_t k) const
+    {
+        double s = rest.guard[k];
+        for (const BiquadSection &sec : secs)
+            s += sectionDb(sec, p.guard.at[k]);
+        return s;
     }
 
     int df(const InputType &x, JacobianType &J)
@@ -160,15 +187,34 @@ struct Residuals : Eigen::DenseFunctor<double> {
                 }
             }
         }
-        if (offsetFree)
-            for (int i = 0; i < values(); ++i)
+        // A lift in the barred zone counts only while it is one.
+        std::vector<BiquadSection> secs;
+        for (const BandDesign &d : designs)
+            secs.push_back(d.sec);
+        for (int k = 0; k < values() - n; ++k) {
+            const bool lifted = guardSum(secs, size_t(k)) > 0.0;
+            for (size_t j = 0; j < bands.size(); ++j) {
+                const int c = int(j) * per;
+                const BandSlope s = lifted ? eqBandSlope(designs[j], p.guard.at[size_t(k)]) : BandSlope{};
+                J(n + k, c) = kGuardWeight * s.dGain * p.gain.slope(x[c]);
+                if (per == 3) {
+                    J(n + k, c + 1) = kGuardWeight * s.dLnFreq * p.lnf.slope(x[c + 1]);
+                    J(n + k, c + 2) = kGuardWeight * s.dQ * bands[j].q * p.lnq.slope(x[c + 2]);
+                }
+            }
+        }
+        if (offsetFree) {
+            for (int i = 0; i < n; ++i)
                 J(i, inputs() - 1) = -p.w[size_t(i)];
+            for (int k = n; k < values(); ++k)
+                J(k, inputs() - 1) = 0.0;
+        }
         return 0;
     }
 };
 
-void solve(const Problem &p, std::vector<Band> &bands, const std::vector<double> &rest, bool offsetFree,
-           double &offset, int maxEvaluations)
+void solve(const Problem &p, std::vector<Band> &bands, const Sums &rest, bool offsetFree, double &offset,
+           int maxEvaluations)
 {
     if (bands.empty() && !offsetFree)
         return;
@@ -193,21 +239,50 @@ std::vector<double> sumOf(const std::vector<Band> &bands, const Grid &grid)
     return s;
 }
 
-// Places bands one at a time on the largest remaining weighted deviation,
-// each optimised alone against the others, until the deviations are small,
-// the free slots are used or no placement helps.
-void placeBands(const Problem &p, std::vector<Band> &placed, std::vector<int> &freeSlots,
-                const BandSet &present, double offset, size_t maxBands)
+Sums sumsOf(const std::vector<Band> &bands, const Problem &p)
+{
+    return {sumOf(bands, p.grid), sumOf(bands, p.guard)};
+}
+
+// The squared error of the free bands' sum `s` over the fit range, dB^2 x
+// octaves, each point for the octaves it stands for; with a free offset at
+// its best, else at `offset`.
+double errorEnergy(const Problem &p, const std::vector<double> &s, double offset)
+{
+    const size_t n = s.size();
+    if (p.offsetFree) {
+        double sa = 0.0, so = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double a = p.w[i] * p.w[i] * p.span[i];
+            sa += a;
+            so += a * (p.base[i] + s[i] - p.goal[i]);
+        }
+        offset = sa > 0.0 ? so / sa : 0.0;
+    }
+    double e = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double d = p.base[i] + s[i] - p.goal[i] - offset;
+        e += p.w[i] * p.w[i] * p.span[i] * d * d;
+    }
+    return e;
+}
+
+// Places bands one at a time on the largest remaining weighted deviation
+// (one that a boost would meet is not looked at where no boost may go), each
+// optimised alone against the others, until the deviations are small, `room`
+// bands are placed or no placement is worth a band.
+void placeBands(const Problem &p, std::vector<Band> &placed, size_t room, double offset)
 {
     const size_t n = p.grid.f.size();
-    std::vector<double> sum = sumOf(placed, p.grid);
+    Sums sum = sumsOf(placed, p);
     std::vector<bool> excluded(n, false);
-    for (int attempt = 0; attempt < 2 * kBands && !freeSlots.empty() && placed.size() < maxBands; ++attempt) {
+    for (int attempt = 0; attempt < 2 * kBands && placed.size() < room; ++attempt) {
         std::vector<double> e(n);
         size_t at = n;
         for (size_t i = 0; i < n; ++i) {
-            e[i] = p.base[i] + sum[i] - p.goal[i] - offset;
-            if (p.w[i] > 0.0 && !excluded[i] && (at == n || std::abs(e[i]) > std::abs(e[at])))
+            e[i] = p.base[i] + sum.fit[i] - p.goal[i] - offset;
+            if (p.w[i] > 0.0 && !excluded[i] && !(p.barred[i] && e[i] < 0.0) &&
+                (at == n || std::abs(e[i]) > std::abs(e[at])))
                 at = i;
         }
         if (at == n || std::abs(e[at]) < kPlaceStopDb)
@@ -225,30 +300,63 @@ void placeBands(const Problem &p, std::vector<Band> &placed, std::vector<int> &f
         b.g = p.gain.clamp(-e[at]);
         b.lnf = p.lnf.clamp(std::log(p.grid.f[at]));
         b.q = std::exp(p.lnq.clamp(std::log(std::sqrt(k) / (k - 1.0))));
-        // The free slot whose present frequency is nearest, so bands keep their order where they can.
-        auto best = freeSlots.begin();
-        for (auto it = freeSlots.begin(); it != freeSlots.end(); ++it)
-            if (std::abs(std::log(present[size_t(*it)].freq) - b.lnf) <
-                std::abs(std::log(present[size_t(*best)].freq) - b.lnf))
-                best = it;
-        b.slot = *best;
 
         std::vector<Band> one{b};
         double fixedOffset = offset;
         solve(p, one, sum, false, fixedOffset, 60);
         const std::vector<double> r1 = bandOnGrid(one[0], p.grid);
+        std::vector<double> with = sum.fit;
+        for (size_t i = 0; i < n; ++i)
+            with[i] += r1[i];
         const double after = e[at] + r1[at];
-        if (std::abs(after) > 0.8 * std::abs(e[at])) {
-            // Nothing to gain here (a limit holds it): look elsewhere.
+        const double gained = errorEnergy(p, sum.fit, offset) - errorEnergy(p, with, offset);
+        if (std::abs(after) > 0.8 * std::abs(e[at]) || gained < p.worth) {
+            // Nothing worth a band here (a limit holds it, or it is too small): look elsewhere.
             for (size_t i = 0; i < n; ++i)
                 if (std::abs(std::log2(p.grid.f[i] / p.grid.f[at])) < 1.0 / 6.0)
                     excluded[i] = true;
             continue;
         }
         placed.push_back(one[0]);
-        freeSlots.erase(best);
-        for (size_t i = 0; i < n; ++i)
-            sum[i] += r1[i];
+        sum.fit = with;
+        const std::vector<double> g1 = bandOnGrid(one[0], p.guard);
+        for (size_t i = 0; i < g1.size(); ++i)
+            sum.guard[i] += g1[i];
+    }
+}
+
+// Takes out, one at a time and fitting the rest again, the band whose removal
+// costs least while that is less than a band must be worth.
+void pruneBands(const Problem &p, std::vector<Band> &bands, double &offset)
+{
+    if (!(p.worth > 0.0))
+        return;
+    const Sums none{std::vector<double>(p.grid.f.size(), 0.0), std::vector<double>(p.guard.f.size(), 0.0)};
+    while (!bands.empty()) {
+        std::vector<std::vector<double>> r;
+        for (const Band &b : bands)
+            r.push_back(bandOnGrid(b, p.grid));
+        std::vector<double> s(p.grid.f.size(), 0.0);
+        for (const std::vector<double> &x : r)
+            for (size_t i = 0; i < s.size(); ++i)
+                s[i] += x[i];
+        const double all = errorEnergy(p, s, offset);
+        size_t weakest = 0;
+        double least = 0.0;
+        for (size_t j = 0; j < bands.size(); ++j) {
+            std::vector<double> without = s;
+            for (size_t i = 0; i < s.size(); ++i)
+                without[i] -= r[j][i];
+            const double cost = errorEnergy(p, without, offset) - all;
+            if (j == 0 || cost < least) {
+                least = cost;
+                weakest = j;
+            }
+        }
+        if (least >= p.worth)
+            return;
+        bands.erase(bands.begin() + std::ptrdiff_t(weakest));
+        solve(p, bands, none, p.offsetFree, offset, 30);
     }
 }
 
@@ -266,7 +374,10 @@ std::vector<double> rawOnGrid(const Quantised &b, const Grid &grid)
 }
 
 // Rounds to the machine's steps and refines by trying one step each way on
-// every value of every band while that lowers the weighted error.
+// every value of every band while that lowers the weighted error (a lift
+// where no boost may go counted as in the solver). Then, while the bands
+// together lift the barred zone by more than kBarredLiftDb somewhere, the
+// boost that lifts that point most is lowered by a step: a rule, not a cost.
 std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands, const FitSettings &st,
                                 bool offsetFree)
 {
@@ -275,24 +386,27 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
     const int gHi = int(kGainFlat) + int(std::floor(st.maxBoostDb * 10 + 1e-9));
     const int qLo = std::max(4, int(std::ceil(st.minQ * 10 - 1e-9)));
     const int qHi = std::min(100, int(std::floor(st.maxQ * 10 + 1e-9)));
-    const size_t n = p.grid.f.size();
+    const size_t n = p.grid.f.size(), m = p.guard.f.size();
 
     std::vector<Quantised> qb;
-    std::vector<std::vector<double>> resp;
-    std::vector<double> sum(n, 0.0);
+    std::vector<std::vector<double>> resp, guard;
+    std::vector<double> sum(n, 0.0), gsum(m, 0.0);
     for (const Band &b : bands) {
         Quantised v{std::clamp(int(std::lround(std::exp(b.lnf))), fLo, fHi),
                     std::clamp(int(kGainFlat) + int(std::lround(b.g * 10)), gLo, gHi),
                     std::clamp(int(std::lround(b.q * 10)), qLo, qHi), b.slot};
         qb.push_back(v);
         resp.push_back(rawOnGrid(v, p.grid));
+        guard.push_back(rawOnGrid(v, p.guard));
         for (size_t i = 0; i < n; ++i)
             sum[i] += resp.back()[i];
+        for (size_t k = 0; k < m; ++k)
+            gsum[k] += guard.back()[k];
     }
     double sw = 0.0;
     for (double w : p.w)
         sw += w * w;
-    auto cost = [&](const std::vector<double> &s) {
+    auto cost = [&](const std::vector<double> &s, const std::vector<double> &g) {
         double o = 0.0;
         if (offsetFree && sw > 0.0) {
             for (size_t i = 0; i < n; ++i)
@@ -304,10 +418,13 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
             const double e = p.w[i] * (p.base[i] + s[i] - p.goal[i] - o);
             c += e * e;
         }
+        for (double v : g)
+            if (v > 0.0)
+                c += kGuardWeight * kGuardWeight * v * v;
         return c;
     };
-    double best = cost(sum);
-    std::vector<double> trial(n);
+    double best = cost(sum, gsum);
+    std::vector<double> trial(n), gtrial(m);
     for (int pass = 0; pass < 4; ++pass) {
         bool moved = false;
         for (size_t j = 0; j < qb.size(); ++j) {
@@ -322,14 +439,18 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
                         c.q = std::clamp(c.q + dir, qLo, qHi);
                     if (c.freq == qb[j].freq && c.gain == qb[j].gain && c.q == qb[j].q)
                         continue;
-                    const std::vector<double> r = rawOnGrid(c, p.grid);
+                    const std::vector<double> r = rawOnGrid(c, p.grid), g = rawOnGrid(c, p.guard);
                     for (size_t i = 0; i < n; ++i)
                         trial[i] = sum[i] - resp[j][i] + r[i];
-                    const double t = cost(trial);
+                    for (size_t k = 0; k < m; ++k)
+                        gtrial[k] = gsum[k] - guard[j][k] + g[k];
+                    const double t = cost(trial, gtrial);
                     if (t < best - 1e-12) {
                         best = t;
                         sum = trial;
+                        gsum = gtrial;
                         resp[j] = r;
+                        guard[j] = g;
                         qb[j] = c;
                         moved = true;
                     }
@@ -338,6 +459,26 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
         }
         if (!moved)
             break;
+    }
+    // Each step lowers a boost, and bands at 0 dB or below lift nothing: this ends.
+    for (;;) {
+        size_t at = m;
+        for (size_t k = 0; k < m; ++k)
+            if (gsum[k] > kBarredLiftDb && (at == m || gsum[k] > gsum[at]))
+                at = k;
+        if (at == m)
+            break;
+        size_t j = qb.size();
+        for (size_t b = 0; b < qb.size(); ++b)
+            if (qb[b].gain > int(kGainFlat) && (j == qb.size() || guard[b][at] > guard[j][at]))
+                j = b;
+        if (j == qb.size())
+            break; // cannot happen: a lift needs a boost
+        --qb[j].gain;
+        const std::vector<double> g = rawOnGrid(qb[j], p.guard);
+        for (size_t k = 0; k < m; ++k)
+            gsum[k] += g[k] - guard[j][k];
+        guard[j] = g;
     }
     return qb;
 }
@@ -365,6 +506,63 @@ std::vector<double> fixedDb(const std::vector<double> &freq)
     return out;
 }
 
+// Figures of the differences e at frequencies f.
+RegionFigures figuresOf(const std::vector<double> &f, const std::vector<double> &e, bool removeMean)
+{
+    RegionFigures out{};
+    if (e.empty())
+        return out;
+    double mean = 0.0;
+    for (double v : e)
+        mean += v;
+    mean = removeMean ? mean / double(e.size()) : 0.0;
+    std::array<double, kRegions> sq{};
+    for (size_t i = 0; i < e.size(); ++i) {
+        const double d = e[i] - mean;
+        const int region = f[i] < kBassTop ? Bass : f[i] < kMidsTop ? Mids : Treble;
+        for (int r : {int(WholeRange), region}) {
+            ErrorFigures &x = out[size_t(r)];
+            sq[size_t(r)] += d * d;
+            x.largest = std::max(x.largest, std::abs(d));
+            ++x.points;
+        }
+    }
+    for (int r = 0; r < kRegions; ++r)
+        if (out[size_t(r)].points > 0)
+            out[size_t(r)].rms = std::sqrt(sq[size_t(r)] / out[size_t(r)].points);
+    return out;
+}
+
+RegionFigures figuresAgainst(const Curve &response, const Target &target, const Crossovers *xo, double lo, double hi,
+                             bool removeMean)
+{
+    std::vector<double> f, e;
+    for (size_t i = 0; i < response.size(); ++i)
+        if (response.freq[i] >= lo && response.freq[i] <= hi) {
+            f.push_back(response.freq[i]);
+            e.push_back(response.db[i] - target.at(response.freq[i]) - (xo ? xo->db(response.freq[i]) : 0.0));
+        }
+    return figuresOf(f, e, removeMean);
+}
+
+// The first (rising) or last (falling) frequency of a response's grid where it
+// reaches `level`, interpolated in log frequency; 0 when it never does.
+double crossing(const Curve &c, double level, bool first)
+{
+    const size_t n = c.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = first ? k : n - 1 - k;
+        if (c.db[i] < level)
+            continue;
+        const size_t j = first ? i - 1 : i + 1; // the neighbour below the level
+        if (k == 0)
+            return c.freq[i];
+        const double t = (level - c.db[j]) / (c.db[i] - c.db[j]);
+        return c.freq[j] * std::pow(c.freq[i] / c.freq[j], t);
+    }
+    return 0.0;
+}
+
 bool badSettings(const FitSettings &s, QString *why)
 {
     auto fin = [](double v) { return std::isfinite(v); };
@@ -378,6 +576,8 @@ bool badSettings(const FitSettings &s, QString *why)
         *why = QStringLiteral("the boost and cut limits leave no room");
     else if (!fin(s.minQ) || !fin(s.maxQ) || s.minQ < 0.4 || s.maxQ > 10.0 || s.minQ > s.maxQ)
         *why = QStringLiteral("Q limits must lie within 0.4 .. 10");
+    else if (s.maxBands < 1 || s.maxBands > kBands)
+        *why = QStringLiteral("the most bands must lie within 1 .. %1").arg(kBands);
     else
         return false;
     return true;
@@ -420,14 +620,59 @@ double gainDb(const BandValue &b)
     return (int(b.gain) - 150) / 10.0;
 }
 
+double Crossovers::db(double f) const
+{
+    return levelAt(highPass, f) + levelAt(lowPass, f);
+}
+
+bool Crossovers::boostBarred(double f) const
+{
+    return (highPassHz > 0.0 && f <= 2.0 * highPassHz) || (lowPassHz > 0.0 && f >= lowPassHz / 2.0);
+}
+
+Crossovers crossoversOf(const ParamImage &image, int c)
+{
+    Crossovers x;
+    if (c < 0 || c >= kChannels)
+        return x;
+    // The crossovers alone: shelves flat, no EQ.
+    ParamImage only = image;
+    only.HighShift_Gain(c) = 120;
+    only.LowShift_Gain(c) = 120;
+    ResponseParts parts;
+    parts.bands = parts.fixedSections = false;
+    const std::vector<double> grid = logGrid(20.0, 20000.0, 96);
+    auto one = [&](bool high, Curve *out) {
+        ParamImage img = only;
+        (high ? img.LPF_Off(c) : img.HPF_Off(c)) = 1;
+        out->freq = grid;
+        out->db.assign(grid.size(), 0.0);
+        channelResponseDb(img, c, grid.data(), out->db.data(), grid.size(), parts);
+    };
+    if (image.HPF_Off(c) == 0) {
+        x.highPassHz = std::clamp(double(image.HPF_Freq(c)), 20.0, 20000.0);
+        one(true, &x.highPass);
+    }
+    if (image.LPF_Off(c) == 0) {
+        x.lowPassHz = std::clamp(double(image.LPF_Freq(c)), 20.0, 20000.0);
+        one(false, &x.lowPass);
+    }
+    return x;
+}
+
 void defaultFitRange(const ParamImage &image, int c, double *lo, double *hi)
 {
     *lo = 20.0;
     *hi = 20000.0;
-    if (image.HPF_Off(c) == 0)
-        *lo = std::clamp(double(image.HPF_Freq(c)), 20.0, 20000.0);
-    if (image.LPF_Off(c) == 0)
-        *hi = std::clamp(double(image.LPF_Freq(c)), 20.0, 20000.0);
+    const Crossovers x = crossoversOf(image, c);
+    if (!x.highPass.empty()) {
+        const double f = crossing(x.highPass, kHalfPowerDb, true);
+        *lo = f > 0.0 ? std::clamp(std::round(f), 20.0, 20000.0) : 20000.0;
+    }
+    if (!x.lowPass.empty()) {
+        const double f = crossing(x.lowPass, kHalfPowerDb, false);
+        *hi = f > 0.0 ? std::clamp(std::round(f), 20.0, 20000.0) : 20.0;
+    }
     if (!(*hi > *lo * std::exp2(1.0 / 3.0))) {
         *lo = 20.0;
         *hi = 20000.0;
@@ -436,34 +681,7 @@ void defaultFitRange(const ParamImage &image, int c, double *lo, double *hi)
 
 RegionFigures errorFigures(const Curve &response, const Target &target, double lo, double hi, bool removeMean)
 {
-    RegionFigures out{};
-    std::vector<double> f, e;
-    for (size_t i = 0; i < response.size(); ++i)
-        if (response.freq[i] >= lo && response.freq[i] <= hi) {
-            f.push_back(response.freq[i]);
-            e.push_back(response.db[i] - target.at(response.freq[i]));
-        }
-    if (e.empty())
-        return out;
-    double mean = 0.0;
-    for (double v : e)
-        mean += v;
-    mean = removeMean ? mean / double(e.size()) : 0.0;
-    std::array<double, kRegions> sq{};
-    for (size_t i = 0; i < e.size(); ++i) {
-        const double d = e[i] - mean;
-        const int region = f[i] < kBassTop ? Bass : f[i] < kMidsTop ? Mids : Treble;
-        for (int r : {int(WholeRange), region}) {
-            ErrorFigures &x = out[size_t(r)];
-            sq[size_t(r)] += d * d;
-            x.largest = std::max(x.largest, std::abs(d));
-            ++x.points;
-        }
-    }
-    for (int r = 0; r < kRegions; ++r)
-        if (out[size_t(r)].points > 0)
-            out[size_t(r)].rms = std::sqrt(sq[size_t(r)] / out[size_t(r)].points);
-    return out;
+    return figuresAgainst(response, target, nullptr, lo, hi, removeMean);
 }
 
 RegionFigures predictionFigures(const ChannelMeasurement &m, const ParamImage &image, int c, const Target &target,
@@ -474,7 +692,8 @@ RegionFigures predictionFigures(const ChannelMeasurement &m, const ParamImage &i
     lo = std::max(lo, m.measured.freq.front());
     hi = std::min(hi, m.measured.freq.back());
     const Curve p = predicted(m, image, c, smoothing);
-    return errorFigures(resample(p, logGrid(lo, hi, 48)), target, lo, hi);
+    const Crossovers xo = crossoversOf(image, c);
+    return figuresAgainst(resample(p, logGrid(lo, hi, 48)), target, &xo, lo, hi, true);
 }
 
 std::vector<double> bandsDb(const BandSet &bands, const std::vector<double> &freq)
@@ -490,7 +709,9 @@ FitProblem problemFor(const ChannelMeasurement &m, const ParamImage &image, int 
     p.present = bandsOf(image, c);
     p.eqInCircuit = image.EQ_Enable(c) != 0;
     p.target = target;
+    p.crossovers = crossoversOf(image, c);
     p.settings = settings;
+    p.bandWorth = kBandWorthDb2Oct;
     return p;
 }
 
@@ -512,7 +733,9 @@ FitResult fitBands(const FitProblem &problem)
                res;
 
     Problem p;
-    p.grid.f = fitGrid(lo, hi, st.maxQ);
+    // The grid does not follow the Q limit, so the figures before the fit
+    // depend on none of the limits.
+    p.grid.f = fitGrid(lo, hi, 10.0);
     for (double f : p.grid.f)
         p.grid.at.push_back(evalPoint(f));
     const size_t n = p.grid.f.size();
@@ -520,6 +743,19 @@ FitResult fitBands(const FitProblem &problem)
     p.lnf = {std::log(std::max(20.0, lo)), std::log(std::min(20000.0, hi))};
     p.lnq = {std::log(st.minQ), std::log(st.maxQ)};
     p.gainsOnly = st.gainsOnly;
+    p.offsetFree = st.freeOffset;
+    p.worth = std::isfinite(problem.bandWorth) ? std::max(0.0, problem.bandWorth) : 0.0;
+    p.span.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        p.span[i] = std::log2(p.grid.f[std::min(i + 1, n - 1)] / p.grid.f[i == 0 ? 0 : i - 1]) / 2.0;
+    p.barred.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        p.barred[i] = problem.crossovers.boostBarred(p.grid.f[i]);
+    for (double f : logGrid(20.0, 20000.0, kGuardPerOctave))
+        if (problem.crossovers.boostBarred(f)) {
+            p.guard.f.push_back(f);
+            p.guard.at.push_back(evalPoint(f));
+        }
 
     // The response without any band (EQ in circuit), then with the locked ones.
     const Curve onGrid = resample(pred, p.grid.f);
@@ -532,7 +768,10 @@ FitResult fitBands(const FitProblem &problem)
         core[i] = onGrid.db[i] + fixed[i] - (problem.eqInCircuit ? presentAll[i] + fixed[i] : 0.0);
         p.base[i] = core[i] + locked[i];
     }
-    const std::vector<double> t = problem.target.on(p.grid.f);
+    // The target as the channel's crossovers shape it.
+    std::vector<double> t = problem.target.on(p.grid.f);
+    for (size_t i = 0; i < n; ++i)
+        t[i] += problem.crossovers.db(p.grid.f[i]);
     double o0 = 0.0;
     if (st.freeOffset) {
         for (size_t i = 0; i < n; ++i)
@@ -574,7 +813,7 @@ FitResult fitBands(const FitProblem &problem)
 
     std::vector<Band> bands;
     double offset = 0.0;
-    const std::vector<double> none(n, 0.0);
+    const Sums none{std::vector<double>(n, 0.0), std::vector<double>(p.guard.f.size(), 0.0)};
     if (st.gainsOnly) {
         // GEQ: the free bands inside the range, at their frequencies and Q, from 0 dB.
         for (int b : freeSlots) {
@@ -585,11 +824,14 @@ FitResult fitBands(const FitProblem &problem)
         }
         solve(p, bands, none, st.freeOffset, offset, 200);
     } else {
-        const size_t maxBands = std::max<size_t>(1, n / 4);
-        for (int round = 0; round < kRounds && !freeSlots.empty(); ++round) {
-            placeBands(p, bands, freeSlots, problem.present, offset, maxBands);
+        const size_t room = std::min({freeSlots.size(), size_t(st.maxBands), std::max<size_t>(1, n / 4)});
+        for (int round = 0; round < kRounds && room > 0; ++round) {
+            placeBands(p, bands, room, offset);
             solve(p, bands, none, st.freeOffset, offset, round + 1 < kRounds ? 30 : 60);
+            pruneBands(p, bands, offset);
         }
+        for (size_t j = 0; j < bands.size(); ++j)
+            bands[j].slot = freeSlots[j];
     }
 
     // Round to the machine's steps; in GEQ mode frequency and Q stay as they are.
@@ -604,7 +846,7 @@ FitResult fitBands(const FitProblem &problem)
     for (const Quantised &q : qb) {
         BandValue &v = res.bands[size_t(q.slot)];
         if (q.gain == int(kGainFlat))
-            continue; // flat: the band keeps its frequency and Q
+            continue; // flat: unused
         if (!st.gainsOnly) {
             v.freq = uint16_t(q.freq);
             v.q = uint8_t(q.q);
@@ -612,16 +854,60 @@ FitResult fitBands(const FitProblem &problem)
         v.gain = uint16_t(q.gain);
         ++res.bandsUsed;
     }
+    // In GEQ mode every band keeps its frequency and Q; else in ascending order.
+    if (!st.gainsOnly)
+        res.bands = orderedBands(res.bands, st.locked);
     res.offsetDb = offset + o0;
 
     Curve before{p.grid.f, onGrid.db}, after{p.grid.f, core};
     const std::vector<double> fitted = rawBandsDb(res.bands, nullptr, p.grid.f);
     for (size_t i = 0; i < n; ++i)
         after.db[i] += fitted[i];
-    res.before = errorFigures(before, problem.target, lo, hi);
-    res.after = errorFigures(after, problem.target, lo, hi);
+    res.before = figuresAgainst(before, problem.target, &problem.crossovers, lo, hi, true);
+    res.after = figuresAgainst(after, problem.target, &problem.crossovers, lo, hi, true);
     res.ok = true;
     return res;
+}
+
+BandSet orderedBands(const BandSet &bands, const BandMask &locked)
+{
+    std::vector<BandValue> used;
+    std::vector<int> open;
+    for (int b = 0; b < kBands; ++b) {
+        if (locked[size_t(b)])
+            continue;
+        open.push_back(b);
+        if (bands[size_t(b)].gain != kGainFlat)
+            used.push_back(bands[size_t(b)]);
+    }
+    std::stable_sort(used.begin(), used.end(), [](const BandValue &a, const BandValue &b) { return a.freq < b.freq; });
+    BandSet out = bands;
+    for (int s : open)
+        out[size_t(s)] = {kDefaultEqFreq[size_t(s)], uint16_t(kGainFlat), 30};
+    const size_t n = used.size(), m = open.size();
+    if (n == 0)
+        return out;
+    // cost[i][j]: the first i bands in the first j open slots, band i-1 in slot j-1 or before.
+    const double inf = 1e300;
+    std::vector<std::vector<double>> cost(n + 1, std::vector<double>(m + 1, inf));
+    std::vector<std::vector<bool>> take(n + 1, std::vector<bool>(m + 1, false));
+    for (size_t j = 0; j <= m; ++j)
+        cost[0][j] = 0.0;
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = i; j <= m; ++j) {
+            const double here = cost[i - 1][j - 1] +
+                                std::abs(std::log(double(used[i - 1].freq) / kDefaultEqFreq[size_t(open[j - 1])]));
+            const double skip = cost[i][j - 1];
+            take[i][j] = here <= skip;
+            cost[i][j] = std::min(here, skip);
+        }
+    for (size_t i = n, j = m; i > 0; --j) {
+        if (take[i][j]) {
+            out[size_t(open[j - 1])] = used[i - 1];
+            --i;
+        }
+    }
+    return out;
 }
 
 } // namespace kx::measure
