@@ -1,6 +1,7 @@
 #include "measure/auto_eq.h"
 
 #include "graph/response_math.h"
+#include "model/field_table.h"
 
 #include <unsupported/Eigen/LevenbergMarquardt>
 
@@ -15,6 +16,7 @@ constexpr double kBassTop = 250.0, kMidsTop = 4000.0; // Hz
 constexpr int kFitPerOctave = 24;      // the fit's grid; error figures of others use other grids
 constexpr double kPlaceStopDb = 0.2;   // no band is placed on a smaller deviation
 constexpr double kNarrowDipOctaves = 0.5;
+constexpr double kBarredDipDb = 1.0; // a dip this deep where no boost may go is left alone
 constexpr double kGainFlat = 150;
 constexpr int kRounds = 2; // placement then joint optimisation, twice
 constexpr int kGuardPerOctave = 96; // the grid on which a lift in the barred zones is watched
@@ -86,14 +88,15 @@ std::vector<double> bandOnGrid(const Band &b, const Grid &grid)
     return out;
 }
 
-// The bands' sum on a grid: on the fit grid and where no boost may go.
+// The bands' sum on the fit grid, and the sum of their lifts (each band's
+// response where it is positive) where no boost may go.
 struct Sums {
     std::vector<double> fit, guard;
 };
 
 // Weighted residuals base + rest + bands - goal - offset on the fit grid, then
-// kGuardWeight x (rest + bands) where that is a lift on the guard grid, with
-// the bands' values (and the offset, when free) as the solver's variables.
+// kGuardWeight x the lifts of rest and bands on the guard grid, with the
+// bands' values (and the offset, when free) as the solver's variables.
 struct Residuals : Eigen::DenseFunctor<double> {
     const Problem &p;
     std::vector<Band> &bands;
@@ -154,7 +157,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
             fv[i] = p.w[size_t(i)] * s;
         }
         for (int k = 0; k < values() - n; ++k)
-            fv[n + k] = kGuardWeight * std::max(0.0, guardSum(secs, size_t(k)));
+            fv[n + k] = kGuardWeight * guardSum(secs, size_t(k));
         return 0;
     }
 
@@ -162,7 +165,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
     {
         double s = rest.guard[k];
         for (const BiquadSection &sec : secs)
-            s += sectionDb(sec, p.guard.at[k]);
+            s += std::max(0.0, sectionDb(sec, p.guard.at[k]));
         return s;
     }
 
@@ -187,15 +190,13 @@ struct Residuals : Eigen::DenseFunctor<double> {
                 }
             }
         }
-        // A lift in the barred zone counts only while it is one.
-        std::vector<BiquadSection> secs;
-        for (const BandDesign &d : designs)
-            secs.push_back(d.sec);
+        // A band's response in the barred zone counts only where it lifts.
         for (int k = 0; k < values() - n; ++k) {
-            const bool lifted = guardSum(secs, size_t(k)) > 0.0;
             for (size_t j = 0; j < bands.size(); ++j) {
                 const int c = int(j) * per;
-                const BandSlope s = lifted ? eqBandSlope(designs[j], p.guard.at[size_t(k)]) : BandSlope{};
+                BandSlope s = eqBandSlope(designs[j], p.guard.at[size_t(k)]);
+                if (!(s.db > 0.0))
+                    s = BandSlope{};
                 J(n + k, c) = kGuardWeight * s.dGain * p.gain.slope(x[c]);
                 if (per == 3) {
                     J(n + k, c + 1) = kGuardWeight * s.dLnFreq * p.lnf.slope(x[c + 1]);
@@ -239,9 +240,22 @@ std::vector<double> sumOf(const std::vector<Band> &bands, const Grid &grid)
     return s;
 }
 
+std::vector<double> liftOf(std::vector<double> r)
+{
+    for (double &v : r)
+        v = std::max(0.0, v);
+    return r;
+}
+
 Sums sumsOf(const std::vector<Band> &bands, const Problem &p)
 {
-    return {sumOf(bands, p.grid), sumOf(bands, p.guard)};
+    Sums s{sumOf(bands, p.grid), std::vector<double>(p.guard.f.size(), 0.0)};
+    for (const Band &b : bands) {
+        const std::vector<double> g = liftOf(bandOnGrid(b, p.guard));
+        for (size_t k = 0; k < g.size(); ++k)
+            s.guard[k] += g[k];
+    }
+    return s;
 }
 
 // The squared error of the free bands' sum `s` over the fit range, dB^2 x
@@ -319,7 +333,7 @@ void placeBands(const Problem &p, std::vector<Band> &placed, size_t room, double
         }
         placed.push_back(one[0]);
         sum.fit = with;
-        const std::vector<double> g1 = bandOnGrid(one[0], p.guard);
+        const std::vector<double> g1 = liftOf(bandOnGrid(one[0], p.guard));
         for (size_t i = 0; i < g1.size(); ++i)
             sum.guard[i] += g1[i];
     }
@@ -375,9 +389,10 @@ std::vector<double> rawOnGrid(const Quantised &b, const Grid &grid)
 
 // Rounds to the machine's steps and refines by trying one step each way on
 // every value of every band while that lowers the weighted error (a lift
-// where no boost may go counted as in the solver). Then, while the bands
-// together lift the barred zone by more than kBarredLiftDb somewhere, the
-// boost that lifts that point most is lowered by a step: a rule, not a cost.
+// where no boost may go counted as in the solver). Then, while the boosts'
+// lifts add up to more than kBarredLiftDb somewhere in the barred zone (a cut
+// there does not make up for a boost), the boost that lifts that point most
+// is lowered by a step: a rule, not a cost.
 std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands, const FitSettings &st,
                                 bool offsetFree)
 {
@@ -397,7 +412,7 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
                     std::clamp(int(std::lround(b.q * 10)), qLo, qHi), b.slot};
         qb.push_back(v);
         resp.push_back(rawOnGrid(v, p.grid));
-        guard.push_back(rawOnGrid(v, p.guard));
+        guard.push_back(liftOf(rawOnGrid(v, p.guard)));
         for (size_t i = 0; i < n; ++i)
             sum[i] += resp.back()[i];
         for (size_t k = 0; k < m; ++k)
@@ -419,8 +434,7 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
             c += e * e;
         }
         for (double v : g)
-            if (v > 0.0)
-                c += kGuardWeight * kGuardWeight * v * v;
+            c += kGuardWeight * kGuardWeight * v * v;
         return c;
     };
     double best = cost(sum, gsum);
@@ -439,7 +453,7 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
                         c.q = std::clamp(c.q + dir, qLo, qHi);
                     if (c.freq == qb[j].freq && c.gain == qb[j].gain && c.q == qb[j].q)
                         continue;
-                    const std::vector<double> r = rawOnGrid(c, p.grid), g = rawOnGrid(c, p.guard);
+                    const std::vector<double> r = rawOnGrid(c, p.grid), g = liftOf(rawOnGrid(c, p.guard));
                     for (size_t i = 0; i < n; ++i)
                         trial[i] = sum[i] - resp[j][i] + r[i];
                     for (size_t k = 0; k < m; ++k)
@@ -475,7 +489,7 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
         if (j == qb.size())
             break; // cannot happen: a lift needs a boost
         --qb[j].gain;
-        const std::vector<double> g = rawOnGrid(qb[j], p.guard);
+        const std::vector<double> g = liftOf(rawOnGrid(qb[j], p.guard));
         for (size_t k = 0; k < m; ++k)
             gsum[k] += g[k] - guard[j][k];
         guard[j] = g;
@@ -545,20 +559,32 @@ RegionFigures figuresAgainst(const Curve &response, const Target &target, const 
     return figuresOf(f, e, removeMean);
 }
 
-// The first (rising) or last (falling) frequency of a response's grid where it
-// reaches `level`, interpolated in log frequency; 0 when it never does.
-double crossing(const Curve &c, double level, bool first)
+// Where one crossover of channel c (the other off in `only`) reaches `level`:
+// the first (high-pass) or last (low-pass) point of its curve at or above it,
+// then bisection between that point and its neighbour on the response itself;
+// 0 when the curve never reaches it.
+double crossing(const ParamImage &only, int c, const Curve &curve, double level, bool high)
 {
-    const size_t n = c.size();
+    ResponseParts parts;
+    parts.bands = parts.fixedSections = false;
+    auto db = [&](double f) {
+        double v = 0.0;
+        channelResponseDb(only, c, &f, &v, 1, parts);
+        return v;
+    };
+    const size_t n = curve.size();
     for (size_t k = 0; k < n; ++k) {
-        const size_t i = first ? k : n - 1 - k;
-        if (c.db[i] < level)
+        const size_t i = high ? k : n - 1 - k;
+        if (curve.db[i] < level)
             continue;
-        const size_t j = first ? i - 1 : i + 1; // the neighbour below the level
         if (k == 0)
-            return c.freq[i];
-        const double t = (level - c.db[j]) / (c.db[i] - c.db[j]);
-        return c.freq[j] * std::pow(c.freq[i] / c.freq[j], t);
+            return curve.freq[i];
+        double in = curve.freq[i], out = curve.freq[high ? i - 1 : i + 1];
+        for (int step = 0; step < 40; ++step) {
+            const double mid = std::sqrt(in * out);
+            (db(mid) >= level ? in : out) = mid;
+        }
+        return std::sqrt(in * out);
     }
     return 0.0;
 }
@@ -620,6 +646,18 @@ double gainDb(const BandValue &b)
     return (int(b.gain) - 150) / 10.0;
 }
 
+namespace {
+// Channel c with only one of its crossovers: the other off, shelves flat.
+ParamImage crossoverOnly(const ParamImage &image, int c, bool high)
+{
+    ParamImage only = image;
+    only.HighShift_Gain(c) = 120;
+    only.LowShift_Gain(c) = 120;
+    (high ? only.LPF_Off(c) : only.HPF_Off(c)) = 1;
+    return only;
+}
+} // namespace
+
 double Crossovers::db(double f) const
 {
     return levelAt(highPass, f) + levelAt(lowPass, f);
@@ -635,26 +673,23 @@ Crossovers crossoversOf(const ParamImage &image, int c)
     Crossovers x;
     if (c < 0 || c >= kChannels)
         return x;
-    // The crossovers alone: shelves flat, no EQ.
-    ParamImage only = image;
-    only.HighShift_Gain(c) = 120;
-    only.LowShift_Gain(c) = 120;
+    const std::vector<double> grid = logGrid(20.0, 20000.0, 96);
     ResponseParts parts;
     parts.bands = parts.fixedSections = false;
-    const std::vector<double> grid = logGrid(20.0, 20000.0, 96);
     auto one = [&](bool high, Curve *out) {
-        ParamImage img = only;
-        (high ? img.LPF_Off(c) : img.HPF_Off(c)) = 1;
+        const ParamImage img = crossoverOnly(image, c, high);
         out->freq = grid;
         out->db.assign(grid.size(), 0.0);
         channelResponseDb(img, c, grid.data(), out->db.data(), grid.size(), parts);
     };
+    // Corners as the response reads them (fields::repaired).
+    using fields::FieldId;
     if (image.HPF_Off(c) == 0) {
-        x.highPassHz = std::clamp(double(image.HPF_Freq(c)), 20.0, 20000.0);
+        x.highPassHz = fields::readRepaired(image, fields::FieldRef(FieldId::HPF_Freq, c));
         one(true, &x.highPass);
     }
     if (image.LPF_Off(c) == 0) {
-        x.lowPassHz = std::clamp(double(image.LPF_Freq(c)), 20.0, 20000.0);
+        x.lowPassHz = fields::readRepaired(image, fields::FieldRef(FieldId::LPF_Freq, c));
         one(false, &x.lowPass);
     }
     return x;
@@ -666,11 +701,11 @@ void defaultFitRange(const ParamImage &image, int c, double *lo, double *hi)
     *hi = 20000.0;
     const Crossovers x = crossoversOf(image, c);
     if (!x.highPass.empty()) {
-        const double f = crossing(x.highPass, kHalfPowerDb, true);
+        const double f = crossing(crossoverOnly(image, c, true), c, x.highPass, kHalfPowerDb, true);
         *lo = f > 0.0 ? std::clamp(std::round(f), 20.0, 20000.0) : 20000.0;
     }
     if (!x.lowPass.empty()) {
-        const double f = crossing(x.lowPass, kHalfPowerDb, false);
+        const double f = crossing(crossoverOnly(image, c, false), c, x.lowPass, kHalfPowerDb, false);
         *hi = f > 0.0 ? std::clamp(std::round(f), 20.0, 20000.0) : 20.0;
     }
     if (!(*hi > *lo * std::exp2(1.0 / 3.0))) {
@@ -805,6 +840,22 @@ FitResult fitBands(const FitProblem &problem)
     }
     for (size_t i = 0; i < n; ++i)
         p.goal[i] = std::max(p.goal[i], p.base[i] + st.maxCutDb);
+    // A dip where no boost may go is left alone too, so that it neither
+    // drags the level nor has the bands make up for it elsewhere.
+    for (size_t i = 0; i < n;) {
+        if (!p.barred[i] || p.goal[i] - p.base[i] <= kBarredDipDb) {
+            ++i;
+            continue;
+        }
+        size_t l = i, r = i;
+        while (l > 0 && p.barred[l - 1] && p.goal[l - 1] - p.base[l - 1] > 0.0)
+            --l;
+        while (r + 1 < n && p.barred[r + 1] && p.goal[r + 1] - p.base[r + 1] > 0.0)
+            ++r;
+        for (size_t k = l; k <= r; ++k)
+            p.w[k] = 0.0;
+        i = r + 1;
+    }
 
     std::vector<int> freeSlots;
     for (int b = 0; b < kBands; ++b)

@@ -49,8 +49,9 @@ constexpr int kFitSmoothing = 6;
 constexpr double kBandWorthDb2Oct = 1.0 / 3.0;
 
 // Within the octave above a high-pass corner and the octave below a low-pass
-// corner (and beyond them) the fit does not lift the response: there its
-// free bands together stay at or below this many dB.
+// corner (and beyond them) no band boosts: there the lifts of the free bands
+// (each band's response where it is positive, a cut not counted against
+// them) add up to at most this many dB.
 constexpr double kBarredLiftDb = 0.1;
 
 struct FitSettings {

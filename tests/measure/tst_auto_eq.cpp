@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <random>
+
 using namespace kx;
 using namespace kx::measure;
 
@@ -46,6 +48,61 @@ double rmsOffGrid(const ChannelMeasurement &m, const ParamImage &img, const Targ
     return std::sqrt(s / double(e.size()));
 }
 
+// A peak or dip a speaker in a car shows: centre, height (dB), width (octaves at half height).
+struct Deviation {
+    double hz, db, octaves;
+};
+using Deviations = QVector<Deviation>;
+
+// What the channel's crossovers alone do at f, dB, straight from the
+// crossover formula (types 0..2 as stored).
+double crossoverDb(const ParamImage &img, double f)
+{
+    double q = 0.0;
+    if (img.HPF_Off(kCh) == 0)
+        q += crossoverQuarterDb(img.HPF_Type(kCh), img.HPF_Slope(kCh), img.HPF_Freq(kCh), f, true);
+    if (img.LPF_Off(kCh) == 0)
+        q += crossoverQuarterDb(img.LPF_Type(kCh), img.LPF_Slope(kCh), img.LPF_Freq(kCh), f, false);
+    return q / 4.0;
+}
+
+// A smooth speaker on a tilt, the deviations, 0.5 dB of measurement noise on
+// every 1/48-octave point, measured through the channel as `img` sets it.
+Curve speakerWith(const Deviations &d, unsigned seed, const ParamImage &img, double tilt)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 0.5);
+    Curve c;
+    c.freq = logGrid(20, 20000, 48);
+    const std::vector<double> processing = processingDb(img, kCh, c.freq);
+    for (size_t i = 0; i < c.size(); ++i) {
+        double db = 82.0 + tilt * std::log2(c.freq[i] / 1000.0) + noise(rng) + processing[i];
+        for (const Deviation &x : d)
+            db += test::bell(c.freq[i], x.hz, x.db, x.octaves);
+        c.db.push_back(db);
+    }
+    return c;
+}
+
+// RMS of the prediction against the target shaped by the crossovers, on a
+// 1/48-octave grid offset from the fit's, mean removed.
+double rmsAgainstCrossovers(const ChannelMeasurement &m, const ParamImage &img, const Target &t, double lo, double hi,
+                            int smoothing)
+{
+    const Curve p = predicted(m, img, kCh, smoothing);
+    std::vector<double> e;
+    double mean = 0;
+    for (double f : logGrid(lo, hi, 48, 0.5)) {
+        e.push_back(levelAt(p, f) - t.at(f) - crossoverDb(img, f));
+        mean += e.back();
+    }
+    mean /= double(e.size());
+    double s = 0;
+    for (double v : e)
+        s += (v - mean) * (v - mean);
+    return std::sqrt(s / double(e.size()));
+}
+
 FitResult fitInto(ParamImage &img, const ChannelMeasurement &m, const Target &t, const FitSettings &s, int smoothing)
 {
     const FitResult r = fitBands(problemFor(m, img, kCh, t, s, smoothing));
@@ -55,6 +112,8 @@ FitResult fitInto(ParamImage &img, const ChannelMeasurement &m, const Target &t,
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Deviations)
 
 class tst_AutoEq : public QObject
 {
@@ -71,6 +130,14 @@ private slots:
     void gainsOnlyKeepsFrequencyAndQ();
     void secondFitDoesNotCountTheFirstTwice();
     void refusesBadSettings();
+    void aBandForEachDeviation_data();
+    void aBandForEachDeviation();
+    void lockedBandsStayFreeOnesAscend();
+    void mostBandsIsHeld();
+    void beforeDependsOnNoLimit_data();
+    void beforeDependsOnNoLimit();
+    void defaultRangeIsTheHalfPowerPassband_data();
+    void defaultRangeIsTheHalfPowerPassband();
 };
 
 void tst_AutoEq::bandSlopesAreExact_data()
@@ -321,6 +388,277 @@ void tst_AutoEq::refusesBadSettings()
     s = {};
     s.hi = std::nan("");
     QVERIFY(refused(s));
+    s = {};
+    s.maxBands = 0;
+    QVERIFY(refused(s));
+    s.maxBands = kBands + 1;
+    QVERIFY(refused(s));
+}
+
+void tst_AutoEq::aBandForEachDeviation_data()
+{
+    // Crossovers: type (0 Butterworth, 1 Linkwitz), slope index (3: 24 dB/oct), corner; 0 Hz: off.
+    QTest::addColumn<Deviations>("deviations");
+    QTest::addColumn<int>("highPassHz");
+    QTest::addColumn<int>("lowPassHz");
+    QTest::addColumn<int>("bands");   // what an installer would place: one a deviation a band may meet
+    QTest::addColumn<double>("goalRms"); // off the fit's grid, over the default range
+    QTest::addColumn<unsigned>("seed");
+    QTest::newRow("one peak") << Deviations{{250, 6, 0.5}} << 0 << 0 << 1 << 0.5 << 1u;
+    QTest::newRow("three") << Deviations{{80, 7, 0.4}, {900, -4, 0.8}, {5000, 4, 0.6}} << 0 << 0 << 3 << 0.5 << 2u;
+    QTest::newRow("six") << Deviations{{50, 6, 0.4}, {160, -5, 0.6}, {500, 4, 0.5}, {1500, -4, 1.0}, {4000, 5, 0.4},
+                                       {10000, -3, 1.0}}
+                         << 0 << 0 << 6 << 0.5 << 3u;
+    QTest::newRow("three, high-pass 80 Hz") << Deviations{{300, 6, 0.5}, {1200, -4, 0.7}, {6000, 4, 0.5}} << 80 << 0
+                                            << 3 << 0.5 << 4u;
+    QTest::newRow("three, woofer low-passed at 3.5 kHz")
+        << Deviations{{120, 6, 0.5}, {400, -4, 0.7}, {1000, 4, 0.5}} << 0 << 3500 << 3 << 0.5 << 5u;
+    // A dip in the octave below the low-pass: filling it would push the
+    // acoustic crossover up, so it stays (and the RMS with it); a peak there is cut.
+    QTest::newRow("woofer, dip and peak below the corner")
+        << Deviations{{150, 5, 0.5}, {600, 4, 0.6}, {2000, -5, 0.5}, {2700, 5, 0.3}} << 0 << 3500 << 3 << 1.6 << 6u;
+    QTest::newRow("mid, high-pass 300 Hz and low-pass 3.5 kHz")
+        << Deviations{{420, 5, 0.4}, {1000, 5, 0.4}, {2500, 4, 0.4}} << 300 << 3500 << 3 << 0.5 << 7u;
+    // The dip an octave above the barred zone is filled only as far as its
+    // band's skirt stays out of it: a little more is left over.
+    QTest::newRow("tweeter high-passed at 3.5 kHz") << Deviations{{9000, 5, 0.5}, {14000, -4, 0.6}} << 3500 << 0 << 2
+                                                    << 0.6 << 8u;
+}
+
+void tst_AutoEq::aBandForEachDeviation()
+{
+    QFETCH(Deviations, deviations);
+    QFETCH(int, highPassHz);
+    QFETCH(int, lowPassHz);
+    QFETCH(int, bands);
+    QFETCH(double, goalRms);
+    QFETCH(unsigned, seed);
+    ParamImage img = flatImage();
+    if (highPassHz > 0) {
+        img.HPF_Off(kCh) = 0;
+        img.HPF_Type(kCh) = 1;
+        img.HPF_Slope(kCh) = 3;
+        img.HPF_Freq(kCh) = uint16_t(highPassHz);
+    }
+    if (lowPassHz > 0) {
+        img.LPF_Off(kCh) = 0;
+        img.LPF_Type(kCh) = 1;
+        img.LPF_Slope(kCh) = 3;
+        img.LPF_Freq(kCh) = uint16_t(lowPassHz);
+    }
+    // On a house curve whose tilt the speaker follows: the deviations are all there is to do.
+    Target t;
+    t.kind = Target::Kind::House;
+    t.house.tiltDbPerOctave = -0.4;
+    const ChannelMeasurement m = takeMeasurement(speakerWith(deviations, seed, img, -0.4), MeasuredWith::AsSet, img, kCh);
+    FitSettings s;
+    defaultFitRange(img, kCh, &s.lo, &s.hi);
+    const double before = rmsAgainstCrossovers(m, img, t, s.lo, s.hi, kFitSmoothing);
+    const FitResult r = fitInto(img, m, t, s, kFitSmoothing);
+    QVERIFY2(r.ok, qPrintable(r.why));
+    const double after = rmsAgainstCrossovers(m, img, t, s.lo, s.hi, kFitSmoothing);
+    qInfo("%d bands, RMS %.2f -> %.2f dB over %.0f .. %.0f Hz", r.bandsUsed, before, after, s.lo, s.hi);
+
+    // As many bands as there are deviations to meet, and the count is the truth.
+    QVERIFY2(std::abs(r.bandsUsed - bands) <= 1, qPrintable(QString::number(r.bandsUsed)));
+    int moved = 0;
+    for (const BandValue &v : r.bands)
+        moved += v.gain != 150;
+    QCOMPARE(moved, r.bandsUsed);
+    QVERIFY2(after <= goalRms, qPrintable(QStringLiteral("%1 -> %2 dB").arg(before).arg(after)));
+
+    // Used bands ascend with their numbers; the others are flat at their standard frequency and Q.
+    int last = 0;
+    for (int b = 0; b < kBands; ++b) {
+        const BandValue &v = r.bands[size_t(b)];
+        if (v.gain == 150) {
+            QCOMPARE(v, (BandValue{kDefaultEqFreq[size_t(b)], 150, 30}));
+            continue;
+        }
+        QVERIFY2(v.freq > last, qPrintable(QStringLiteral("band %1 at %2 Hz after %3 Hz").arg(b + 1).arg(v.freq).arg(last)));
+        last = v.freq;
+    }
+
+    // No band boosts within the octave above the high-pass corner or below
+    // the low-pass corner, nor beyond them: the lifts of all bands add up to
+    // 0.1 dB at most there (a cut beside a boost does not excuse it), on a
+    // grid finer than any the fit used.
+    const std::vector<double> f = logGrid(20, 20000, 192);
+    std::vector<double> lift(f.size(), 0.0);
+    for (int b = 0; b < kBands; ++b) {
+        BandSet one{};
+        one[size_t(b)] = r.bands[size_t(b)];
+        const std::vector<double> db = bandsDb(one, f);
+        for (size_t i = 0; i < f.size(); ++i)
+            lift[i] += std::max(0.0, db[i]);
+    }
+    for (size_t i = 0; i < f.size(); ++i) {
+        const bool barred = (highPassHz > 0 && f[i] <= 2.0 * highPassHz) || (lowPassHz > 0 && f[i] >= lowPassHz / 2.0);
+        if (barred)
+            QVERIFY2(lift[i] <= 0.1 + 1e-9, qPrintable(QStringLiteral("%1 dB at %2 Hz").arg(lift[i]).arg(f[i])));
+    }
+}
+
+void tst_AutoEq::lockedBandsStayFreeOnesAscend()
+{
+    // Two locked bands out of order: they stay in their slots; the free ones
+    // ascend around them.
+    ParamImage img = flatImage();
+    img.EQ_Freq(kCh, 1) = 12000;
+    img.EQ_Gain(kCh, 1) = 130;
+    img.EQ_Freq(kCh, 20) = 70;
+    img.EQ_Gain(kCh, 20) = 170;
+    img.EQ_Q(kCh, 20) = 14;
+    const BandSet present = bandsOf(img, kCh);
+    const ChannelMeasurement m = takeMeasurement(
+        speakerWith({{60, 6, 0.4}, {300, -4, 0.6}, {1200, 5, 0.5}, {5000, -4, 0.8}}, 9, img, 0.0), MeasuredWith::AsSet,
+        img, kCh);
+    FitSettings s;
+    s.locked[1] = s.locked[20] = true;
+    const FitResult r = fitInto(img, m, Target{}, s, kFitSmoothing);
+    QVERIFY(r.ok);
+    QVERIFY(r.bandsUsed >= 3);
+    QCOMPARE(r.bands[1], present[1]);
+    QCOMPARE(r.bands[20], present[20]);
+    int last = 0, used = 0;
+    for (int b = 0; b < kBands; ++b) {
+        const BandValue &v = r.bands[size_t(b)];
+        if (s.locked[size_t(b)])
+            continue;
+        if (v.gain == 150) {
+            QCOMPARE(v, (BandValue{kDefaultEqFreq[size_t(b)], 150, 30}));
+            continue;
+        }
+        QVERIFY2(v.freq > last, qPrintable(QStringLiteral("band %1 at %2 Hz after %3 Hz").arg(b + 1).arg(v.freq).arg(last)));
+        last = v.freq;
+        ++used;
+    }
+    QCOMPARE(used, r.bandsUsed);
+}
+
+void tst_AutoEq::mostBandsIsHeld()
+{
+    // A cabin needing many bands, allowed four: four at most, and those four
+    // still take most of the error.
+    ParamImage img = flatImage();
+    const ChannelMeasurement m = takeMeasurement(test::cabinResponse(3), MeasuredWith::Raw, img, kCh);
+    FitSettings s;
+    const double before = rmsOffGrid(m, img, Target{}, s.lo, s.hi, kFitSmoothing);
+    ParamImage all = img;
+    const FitResult unlimited = fitInto(all, m, Target{}, s, kFitSmoothing);
+    QVERIFY(unlimited.ok);
+    QVERIFY(unlimited.bandsUsed > 4);
+    s.maxBands = 4;
+    const FitResult r = fitInto(img, m, Target{}, s, kFitSmoothing);
+    QVERIFY(r.ok);
+    QVERIFY2(r.bandsUsed >= 1 && r.bandsUsed <= 4, qPrintable(QString::number(r.bandsUsed)));
+    const double after = rmsOffGrid(m, img, Target{}, s.lo, s.hi, kFitSmoothing);
+    QVERIFY2(after < before * 0.75, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    QVERIFY(after > rmsOffGrid(m, all, Target{}, s.lo, s.hi, kFitSmoothing));
+}
+
+void tst_AutoEq::beforeDependsOnNoLimit_data()
+{
+    QTest::addColumn<double>("maxBoost");
+    QTest::addColumn<double>("maxCut");
+    QTest::addColumn<double>("minQ");
+    QTest::addColumn<double>("maxQ");
+    QTest::addColumn<int>("maxBands");
+    QTest::newRow("boost") << 2.0 << -15.0 << 0.4 << 10.0 << kBands;
+    QTest::newRow("cut") << 6.0 << -3.0 << 0.4 << 10.0 << kBands;
+    QTest::newRow("Q range") << 6.0 << -15.0 << 1.0 << 3.0 << kBands;
+    QTest::newRow("most bands") << 6.0 << -15.0 << 0.4 << 10.0 << 2;
+    QTest::newRow("all of them") << 1.0 << -1.0 << 2.0 << 2.5 << 1;
+}
+
+void tst_AutoEq::beforeDependsOnNoLimit()
+{
+    // What the channel does now is the same whatever the fit may do.
+    QFETCH(double, maxBoost);
+    QFETCH(double, maxCut);
+    QFETCH(double, minQ);
+    QFETCH(double, maxQ);
+    QFETCH(int, maxBands);
+    ParamImage img = flatImage();
+    img.LPF_Off(kCh) = 0;
+    img.LPF_Freq(kCh) = 16000; // a fit range reaching where the grid would follow the Q limit
+    const ChannelMeasurement m = takeMeasurement(test::cabinResponse(12), MeasuredWith::AsSet, img, kCh);
+    FitSettings s;
+    defaultFitRange(img, kCh, &s.lo, &s.hi);
+    const FitResult base = fitBands(problemFor(m, img, kCh, Target{}, s, kFitSmoothing));
+    s.maxBoostDb = maxBoost;
+    s.maxCutDb = maxCut;
+    s.minQ = minQ;
+    s.maxQ = maxQ;
+    s.maxBands = maxBands;
+    const FitResult limited = fitBands(problemFor(m, img, kCh, Target{}, s, kFitSmoothing));
+    QVERIFY(base.ok && limited.ok);
+    for (int k = 0; k < kRegions; ++k) {
+        QCOMPARE(limited.before[size_t(k)].points, base.before[size_t(k)].points);
+        QCOMPARE(limited.before[size_t(k)].rms, base.before[size_t(k)].rms);
+        QCOMPARE(limited.before[size_t(k)].largest, base.before[size_t(k)].largest);
+    }
+    QVERIFY(limited.after[WholeRange].rms > base.after[WholeRange].rms); // the limits did act
+}
+
+void tst_AutoEq::defaultRangeIsTheHalfPowerPassband_data()
+{
+    // type (0 Butterworth, 1 Linkwitz, 2 Bessel), slope index (0: 6 dB/oct .. 7: 48), corner; 0 Hz: off.
+    QTest::addColumn<int>("hpType");
+    QTest::addColumn<int>("hpSlope");
+    QTest::addColumn<int>("hpHz");
+    QTest::addColumn<int>("lpType");
+    QTest::addColumn<int>("lpSlope");
+    QTest::addColumn<int>("lpHz");
+    QTest::newRow("Butterworth high-pass: the corner") << 0 << 3 << 45 << 0 << 0 << 0;
+    QTest::newRow("Linkwitz low-pass 24 dB/oct: below the corner") << 0 << 0 << 0 << 1 << 3 << 3500;
+    QTest::newRow("Bessel high-pass 12 dB/oct") << 2 << 1 << 80 << 0 << 0 << 0;
+    QTest::newRow("band-pass, Linkwitz both sides") << 1 << 1 << 250 << 1 << 5 << 4000;
+    QTest::newRow("Butterworth low-pass 6 dB/oct") << 0 << 0 << 0 << 0 << 0 << 12000;
+}
+
+void tst_AutoEq::defaultRangeIsTheHalfPowerPassband()
+{
+    QFETCH(int, hpType);
+    QFETCH(int, hpSlope);
+    QFETCH(int, hpHz);
+    QFETCH(int, lpType);
+    QFETCH(int, lpSlope);
+    QFETCH(int, lpHz);
+    ParamImage img = flatImage();
+    img.HighShift_Gain(kCh) = 200; // shelves are no crossover
+    img.HighShift_Freq(kCh) = 2000;
+    if (hpHz > 0) {
+        img.HPF_Off(kCh) = 0;
+        img.HPF_Type(kCh) = uint8_t(hpType);
+        img.HPF_Slope(kCh) = uint8_t(hpSlope);
+        img.HPF_Freq(kCh) = uint16_t(hpHz);
+    }
+    if (lpHz > 0) {
+        img.LPF_Off(kCh) = 0;
+        img.LPF_Type(kCh) = uint8_t(lpType);
+        img.LPF_Slope(kCh) = uint8_t(lpSlope);
+        img.LPF_Freq(kCh) = uint16_t(lpHz);
+    }
+    // The half-power frequency of each side, by bisection on the crossover formula.
+    auto halfPower = [&](bool high) {
+        const uint8_t type = uint8_t(high ? hpType : lpType), slope = uint8_t(high ? hpSlope : lpSlope);
+        const uint16_t corner = uint16_t(high ? hpHz : lpHz);
+        double a = corner / 8.0, b = corner * 8.0;
+        for (int k = 0; k < 100; ++k) {
+            const double mid = std::sqrt(a * b);
+            const bool pass = crossoverQuarterDb(type, slope, corner, mid, high) / 4.0 >= -10.0 * std::log10(2.0);
+            (pass == high ? b : a) = mid;
+        }
+        return std::sqrt(a * b);
+    };
+    double lo = 0, hi = 0;
+    defaultFitRange(img, kCh, &lo, &hi);
+    QVERIFY2(std::abs(lo - (hpHz > 0 ? halfPower(true) : 20.0)) <= 0.5, qPrintable(QString::number(lo)));
+    QVERIFY2(std::abs(hi - (lpHz > 0 ? std::min(20000.0, halfPower(false)) : 20000.0)) <= 0.5,
+             qPrintable(QString::number(hi)));
+    QCOMPARE(lo, std::round(lo)); // whole Hz, as the bands are set
+    QCOMPARE(hi, std::round(hi));
 }
 
 QTEST_APPLESS_MAIN(tst_AutoEq)
