@@ -178,6 +178,7 @@ int fit(Args a, QTextStream &out)
     const QString smooth = a.one(QStringLiteral("--smooth"), false);
     const QString boost = a.one(QStringLiteral("--max-boost"), false);
     const QString cut = a.one(QStringLiteral("--max-cut"), false);
+    const QString most = a.one(QStringLiteral("--max-bands"), false);
     const QString calibration = a.one(QStringLiteral("--calibration"), false);
     const bool geq = a.flag(QStringLiteral("--geq"));
     const QStringList files = a.rest();
@@ -220,9 +221,17 @@ int fit(Args a, QTextStream &out)
         s.maxBoostDb = number(boost, QStringLiteral("--max-boost"), 0, 15);
     if (!cut.isEmpty())
         s.maxCutDb = -std::abs(number(cut, QStringLiteral("--max-cut"), -15, 15));
+    if (!most.isEmpty()) {
+        const double n = number(most, QStringLiteral("--max-bands"), 1, kBands);
+        if (n != std::floor(n))
+            throw Refused{QStringLiteral("--max-bands: a whole number 1 .. %1").arg(kBands)};
+        s.maxBands = int(n);
+    }
     s.gainsOnly = geq;
-    int smoothing = 0;
-    if (!smooth.isEmpty() && smooth != QLatin1String("none")) {
+    int smoothing = kFitSmoothing;
+    if (smooth == QLatin1String("none")) {
+        smoothing = 0;
+    } else if (!smooth.isEmpty()) {
         const QStringList p = smooth.split(QLatin1Char('/'));
         bool ok = p.size() == 2 && p[0] == QLatin1String("1");
         const int n = ok ? p[1].toInt(&ok) : 0;

@@ -2,7 +2,8 @@
 // without the machine or a display.
 //   fit MEASUREMENT... --scene IN --channel N -o OUT [--measured-with as-set|raw]
 //       [--target FILE | --tilt DB --bass DB:HZ --treble DB:HZ] [--range LO HI]
-//       [--smooth 1/N] [--max-boost DB] [--max-cut DB] [--calibration FILE]
+//       [--smooth none|1/N (1/6)] [--max-boost DB] [--max-cut DB] [--max-bands N]
+//       [--geq] [--calibration FILE]
 //   export IN --channel N -o FILTERS.txt
 //   import FILTERS.txt --scene IN --channel N -o OUT
 //   response IN --channel N

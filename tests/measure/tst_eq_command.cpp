@@ -63,6 +63,9 @@ private slots:
     void init();
     void fitChangesOnlyTheChannelsBands();
     void fitIntoOneSceneOfAllScenes();
+    void fitMostBands_data();
+    void fitMostBands();
+    void fitSmoothsBySixthOctaveByDefault();
     void exportImportRoundTrip();
     void responseIsTheChannelsResponse();
     void bypassedEqIsSwitchedIn_data();
@@ -146,6 +149,56 @@ void tst_EqCommand::fitIntoOneSceneOfAllScenes()
         if (all[i] != written[i])
             QVERIFY(i / kImageSize == 2 && isBandByte(i % kImageSize, 4));
     QVERIFY(written != all);
+}
+
+void tst_EqCommand::fitMostBands_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<int>("atMost");
+    QTest::newRow("no limit: the seat's response needs more than two") << QStringList{} << 3 << kBands;
+    QTest::newRow("--max-bands 2") << QStringList{"--max-bands", "2"} << 1 << 2;
+    QTest::newRow("--max-bands 1") << QStringList{"--max-bands", "1"} << 1 << 1;
+}
+
+void tst_EqCommand::fitMostBands()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(int, atLeast);
+    QFETCH(int, atMost);
+    const QString out = path("tuned.SCE");
+    const Run r = run(QStringList{"fit", measurement_, "--scene", scene_, "--channel", "5", "-o", out} + extra);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    ParamImage tuned;
+    QString why;
+    QVERIFY(readSceneImage(parseSceneAddress(out), tuned, &why));
+    // The bands the scene holds are those the command says it fitted, in ascending order.
+    int used = 0, last = 0;
+    for (const BandValue &v : bandsOf(tuned, 4)) {
+        if (v.gain == 150)
+            continue;
+        QVERIFY(v.freq > last);
+        last = v.freq;
+        ++used;
+    }
+    QVERIFY2(r.out.startsWith(QStringLiteral("channel 5: %1 bands fitted over ").arg(used)), qPrintable(r.out));
+    QVERIFY2(used >= atLeast && used <= atMost, qPrintable(QString::number(used)));
+}
+
+void tst_EqCommand::fitSmoothsBySixthOctaveByDefault()
+{
+    // Without --smooth the fit works on the 1/6-octave smoothed measurement,
+    // and --smooth none is the raw one.
+    auto fitted = [&](const QStringList &extra) {
+        const QString out = path("smooth.SCE");
+        QFile::remove(out);
+        const Run r = run(QStringList{"fit", measurement_, "--scene", scene_, "--channel", "5", "-o", out} + extra);
+        return r.status == 0 ? readFile(out) : QByteArray();
+    };
+    const QByteArray byDefault = fitted({}), sixth = fitted({"--smooth", "1/6"}), raw = fitted({"--smooth", "none"});
+    QVERIFY(!byDefault.isEmpty() && !raw.isEmpty());
+    QCOMPARE(byDefault, sixth);
+    QVERIFY(byDefault != raw);
 }
 
 void tst_EqCommand::exportImportRoundTrip()
@@ -309,6 +362,14 @@ void tst_EqCommand::refusals_data()
                                << "not a number";
     QTest::newRow("boost too large") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--max-boost", "20"}
                                      << "outside 0 .. 15";
+    QTest::newRow("max bands 0") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--max-bands", "0"}
+                                 << "--max-bands: 0 is outside 1 .. 31";
+    QTest::newRow("max bands 32") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--max-bands", "32"}
+                                  << "outside 1 .. 31";
+    QTest::newRow("max bands 2.5") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--max-bands", "2.5"}
+                                   << "--max-bands: a whole number";
+    QTest::newRow("max bands inf") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--max-bands", "inf"}
+                                   << "not a number";
     QTest::newRow("bad smoothing") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--smooth", "1/5"}
                                    << "--smooth";
     QTest::newRow("bass without corner") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--bass", "3"}
