@@ -1,6 +1,7 @@
 #include "compare/compare_dialog.h"
 
 #include "app/console.h"
+#include "forms/dialog_look.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -89,6 +90,7 @@ private:
 
 CompareDialog::CompareDialog(Kind kind, Console &con, QWidget *parent) : QDialog(parent), kind_(kind), con_(con)
 {
+    form::giveDialogLook(this);
     setObjectName(kind == WithMachine ? QStringLiteral("CompareWithMachine") : QStringLiteral("CompareFiles"));
     setWindowTitle(kind == WithMachine ? text("与机器比较", "Compare with machine")
                                        : text("比较场景文件", "Compare scene files"));
@@ -152,6 +154,7 @@ CompareDialog::CompareDialog(Kind kind, Console &con, QWidget *parent) : QDialog
     }
     buttons->addStretch(1);
     auto *close = new QPushButton(text("关闭", "Close"), this);
+    close->setObjectName(QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     buttons->addWidget(close);
     layout->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "forms/sence_manage_form.h"
 
 #include <QFont>
+#include <QPalette>
 
 namespace {
 
@@ -129,6 +130,11 @@ void Ui_SenceManage::setupUi(QDialog *d)
     }
 
     BT_SAVE = commandButton(d, "BT_SAVE", {58, 272, 75, 33}, false);
+    // Its sheet names no text colour: the palette's, dark, as the light seat
+    // of the background picture is drawn for, whatever the desktop's theme.
+    QPalette ink = BT_SAVE->palette();
+    ink.setColor(QPalette::ButtonText, QColor(16, 18, 22));
+    BT_SAVE->setPalette(ink);
     BT_CALL = commandButton(d, "BT_CALL", {170, 272, 75, 33}, true);
     BT_DEL = commandButton(d, "BT_DEL", {284, 272, 75, 33}, true);
     BT_EXIT = commandButton(d, "BT_EXIT", {408, 272, 81, 33}, true);

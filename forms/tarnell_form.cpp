@@ -344,7 +344,9 @@ const LookBook &mainWindowBook()
 void Ui_Tarnell::setupUi(QWidget *Tarnell)
 {
     if (Tarnell->objectName().isEmpty()) Tarnell->setObjectName(QStringLiteral("Tarnell"));
-    Tarnell->resize(1260, 700);
+    // The size of its background picture, and no other: a larger window
+    // would tile the picture and show copies of its panels.
+    Tarnell->setFixedSize(1260, 700);
 
     // One sheet for the window and all its children, with every look they
     // take at run time, set before any child exists.

@@ -3,8 +3,10 @@
 #include "model/captions.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -58,14 +60,27 @@ struct Mapper {
     }
 };
 
-void paintGrid(QPainter &p, const Mapper &m)
+// The grid's colours: the window's black plot, or white paper with a dark
+// grid that costs little ink.
+struct GridColours {
+    QColor minor, major, zero, frame;
+};
+const GridColours kScreenGrid{{40, 48, 58}, {62, 76, 92}, {60, 120, 150}, {84, 100, 118}};
+const GridColours kPaperGrid{{200, 204, 210}, {140, 146, 154}, {40, 90, 130}, {60, 66, 74}};
+
+void paintGrid(QPainter &p, const Mapper &m, bool paper)
 {
     // Plot: the +20 dB to -20 dB rows, 20 Hz to the right edge of the area.
     const QRectF plot = m.rect(QRectF(234, rowOf(20), 1020, rowOf(-20) - rowOf(20)));
-    QLinearGradient fill(0, plot.top(), 0, plot.bottom());
-    fill.setColorAt(0, QColor(12, 15, 19));
-    fill.setColorAt(1, QColor(7, 8, 10));
-    p.fillRect(plot, fill);
+    if (paper) {
+        p.fillRect(plot, Qt::white);
+    } else {
+        QLinearGradient fill(0, plot.top(), 0, plot.bottom());
+        fill.setColorAt(0, QColor(12, 15, 19));
+        fill.setColorAt(1, QColor(7, 8, 10));
+        p.fillRect(plot, fill);
+    }
+    const GridColours &g = paper ? kPaperGrid : kScreenGrid;
 
     QPainterPath minor, major, zero;
     for (int db = 15; db >= -15; db -= 5) {
@@ -86,14 +101,66 @@ void paintGrid(QPainter &p, const Mapper &m)
             path.lineTo(m(QPointF(columnOf(f), rowOf(-20))));
         }
     p.setBrush(Qt::NoBrush);
-    p.setPen(m.pen(QColor(40, 48, 58), 1));
+    p.setPen(m.pen(g.minor, 1));
     p.drawPath(minor);
-    p.setPen(m.pen(QColor(62, 76, 92), 1));
+    p.setPen(m.pen(g.major, 1));
     p.drawPath(major);
-    p.setPen(m.pen(QColor(60, 120, 150), 1));
+    p.setPen(m.pen(g.zero, 1));
     p.drawPath(zero);
-    p.setPen(m.pen(QColor(84, 100, 118), 1));
+    p.setPen(m.pen(g.frame, 1));
     p.drawRect(plot);
+}
+
+QPen strokePen(const Mapper &m, const GraphStroke &s, bool paper)
+{
+    QPen pen = m.pen(paper ? paperInk(s.colour) : s.colour, s.width);
+    if (s.dotted)
+        pen.setStyle(Qt::DotLine);
+    else if (s.dashed)
+        pen.setStyle(Qt::DashLine);
+    return pen;
+}
+
+// The named strokes, one a row in the top right corner of the area: a short
+// line in the stroke's pen, then its words, on a box that keeps them legible
+// over the curves.
+void paintLegend(QPainter &p, const Mapper &m, const GraphPicture &picture)
+{
+    std::vector<const GraphStroke *> named;
+    for (const GraphStroke &s : picture.strokes)
+        if (!s.name.isEmpty())
+            named.push_back(&s);
+    if (named.empty())
+        return;
+    const QFont font = m.font(10);
+    const QFontMetricsF metrics(font);
+    qreal textW = 0;
+    for (const GraphStroke *s : named)
+        textW = std::max(textW, metrics.horizontalAdvance(s->name));
+    // Graph pixels: rows 13 high, a 20-pixel line, 6 pixels of margin.
+    const qreal row = 13 * m.s, swatch = 20 * m.s, pad = 6 * m.s, gap = 5 * m.s;
+    const QRectF area = m.rect(kGraphFrame);
+    const QSizeF size(pad + swatch + gap + textW + pad, pad + row * qreal(named.size()) + pad - 2 * m.s);
+    const QRectF box(QPointF(area.right() - 8 * m.s - size.width(), area.top() + 6 * m.s), size);
+    const QColor text = picture.paper ? QColor(20, 22, 26) : QColor(220, 226, 232);
+    p.setPen(m.pen(picture.paper ? QColor(140, 146, 154) : QColor(84, 100, 118), 1));
+    p.setBrush(picture.paper ? QColor(255, 255, 255, 235) : QColor(10, 12, 16, 225));
+    p.drawRect(box);
+    p.setFont(font);
+    for (size_t k = 0; k < named.size(); ++k) {
+        const qreal top = box.top() + pad + row * qreal(k), mid = top + row / 2 - m.s;
+        QPen pen = strokePen(m, *named[k], picture.paper);
+        pen.setWidthF(std::max(pen.widthF(), 1.5 * m.s));
+        p.setPen(pen);
+        p.drawLine(QPointF(box.left() + pad, mid), QPointF(box.left() + pad + swatch, mid));
+        const QRectF words(box.left() + pad + swatch + gap, top - m.s, textW + m.s, row);
+        if (picture.drawLabel) {
+            picture.drawLabel(words, Qt::AlignLeft | Qt::AlignVCenter, named[k]->name, text, font.pixelSize());
+        } else {
+            p.setPen(text);
+            p.drawText(words, Qt::AlignLeft | Qt::AlignVCenter, named[k]->name);
+        }
+    }
 }
 
 void paintScale(QPainter &p, const Mapper &m, qreal px, const GraphPicture &picture)
@@ -152,6 +219,22 @@ void paintMarks(QPainter &p, const Mapper &m, const GraphPicture &picture)
 
 QColor curveColour(int c) { return kCurveColours[c >= 0 && c < kChannels ? c : 0]; }
 
+QString measurementCurveName(int k, bool english)
+{
+    static const char *const en[] = {"Measured", "Predicted", "Target"};
+    static const char *const zh[] = {"测量", "预测", "目标"};
+    const int i = std::clamp(k, 0, 2);
+    return QString::fromUtf8(english ? en[i] : zh[i]);
+}
+
+QColor paperInk(const QColor &colour)
+{
+    // Greys and white (the prediction, the group overlay's light curves)
+    // vanish on white; coloured strokes keep their colour.
+    const bool grey = colour.hsvSaturation() < 40;
+    return grey && colour.lightness() > 150 ? QColor(30, 32, 36) : colour;
+}
+
 void paintGraph(QPainter &p, const QRectF &target, const GraphPicture &picture)
 {
     const Mapper m(target);
@@ -161,21 +244,17 @@ void paintGraph(QPainter &p, const QRectF &target, const GraphPicture &picture)
         paintScale(p, m, picture.labelSize > 0 ? picture.labelSize : 10 * m.s, picture);
     p.setClipRect(m.rect(kGraphFrame), Qt::IntersectClip);
     if (picture.grid)
-        paintGrid(p, m);
+        paintGrid(p, m, picture.paper);
     p.setBrush(Qt::NoBrush);
     for (const GraphStroke &s : picture.strokes) {
-        QPen pen = m.pen(s.colour, s.width);
-        if (s.dotted)
-            pen.setStyle(Qt::DotLine);
-        else if (s.dashed)
-            pen.setStyle(Qt::DashLine);
-        p.setPen(pen);
+        p.setPen(strokePen(m, s, picture.paper));
         // One path per stroke: a vector file keeps each curve as one path.
         QPainterPath path;
         path.addPolygon(m.t.map(s.points));
         p.drawPath(path);
     }
     paintMarks(p, m, picture);
+    paintLegend(p, m, picture);
     p.restore();
 }
 

@@ -37,7 +37,14 @@ struct GraphStroke {
     qreal width = 2;  // graph pixels
     bool dotted = false;
     bool dashed = false;
+    // The stroke's words in the graph's legend, in the interface language;
+    // empty: not in the legend (the channel's own curve and its corner lines).
+    QString name{};
 };
+
+// The legend's words for the strokes of a channel's measurement: 0 the
+// measurement, 1 its predicted result, 2 its target.
+QString measurementCurveName(int k, bool english);
 
 struct GraphPicture {
     std::vector<GraphStroke> strokes; // painted in order, clipped to the graph area
@@ -47,6 +54,9 @@ struct GraphPicture {
     bool grid = false;  // plot background, level and frequency grid, frame
     bool scale = false; // dB and Hz labels outside the frame (the caller leaves room)
     qreal labelSize = 0; // height of the scale's text in the painter's units; 0: 10 graph pixels
+    // For paper: a white plot with a dark grid, and strokes too light to read
+    // on white in a dark ink (paperInk); otherwise the window's black plot.
+    bool paper = false;
     // Draws one scale label (`size` high, one line in `box`, aligned) in
     // place of the painter's own text, for a caller that sets its text
     // itself (the tuning sheet's PDF writer); unset, the painter draws it.
@@ -65,9 +75,14 @@ struct GraphPicture {
     std::vector<CrossoverMark> crossoverMarks;
 };
 
+// The colour a stroke of `colour` is printed in on a paper plot: itself,
+// unless it is a light grey or white (unreadable on white), then a near black.
+QColor paperInk(const QColor &colour);
+
 // Paints `picture` with the graph area mapped onto `target` (in the painter's
-// coordinates); strokes and marks are clipped to it. The painter's state is
-// restored afterwards.
+// coordinates); strokes and marks are clipped to it. Named strokes are listed
+// in a legend in the area's top right corner, each beside a short line in its
+// colour and pen. The painter's state is restored afterwards.
 void paintGraph(QPainter &p, const QRectF &target, const GraphPicture &picture);
 
 // Channel c's curve as the response math puts it, unrounded: x from the

@@ -92,8 +92,15 @@ GraphPicture GraphView::picture(bool forFile) const
                 pic.strokes.push_back({forFile ? exactCurve(con.response, i) : windowCurve(con.response, i),
                                        QColor(Qt::gray), 1, false});
     }
-    if (extra_)
+    if (extra_) {
+        // The hook adds the channel's measurement, its predicted result and
+        // its target, in that order: the legend names them.
+        const size_t first = pic.strokes.size();
         extra_(pic);
+        for (size_t k = first; k < pic.strokes.size() && k < first + 3; ++k)
+            if (pic.strokes[k].name.isEmpty())
+                pic.strokes[k].name = measurementCurveName(int(k - first), con.Language_English != 0);
+    }
     if (forFile) {
         // The window's background and child widgets, drawn into the file.
         pic.grid = pic.scale = true;

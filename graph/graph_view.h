@@ -42,8 +42,9 @@ public:
     ~GraphView() override;
 
 
-    // Adds further strokes to every picture of the graph (the measurement's
-    // curves), after the channel's own.
+    // Adds further strokes to every picture of the graph after the channel's
+    // own: the channel's measurement, its predicted result and its target, in
+    // that order, which the legend names (a stroke named already keeps its name).
     void setExtraStrokes(std::function<void(GraphPicture &)> extra) { extra_ = std::move(extra); }
 
     DragPushButton *bandMarker(int b) const { return marks_[size_t(b)]; }

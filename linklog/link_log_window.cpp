@@ -1,6 +1,7 @@
 #include "linklog/link_log_window.h"
 
 #include "app/console.h"
+#include "forms/dialog_look.h"
 #include "link/link_log.h"
 #include "link/link_log_text.h"
 
@@ -139,6 +140,7 @@ QString LinkLogModel::text() const
 LinkLogWindow::LinkLogWindow(Console &con, QWidget *parent) : QDialog(parent), con_(con)
 {
     const bool en = con.Language_English != 0;
+    form::giveDialogLook(this);
     setWindowTitle(con.text(QStringLiteral("通讯记录"), QStringLiteral("Link log")));
     setObjectName(QStringLiteral("LinkLogWindow"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -169,6 +171,9 @@ LinkLogWindow::LinkLogWindow(Console &con, QWidget *parent) : QDialog(parent), c
     clear_ = new QPushButton(con.text(QStringLiteral("清除"), QStringLiteral("Clear")), this);
     save_ = new QPushButton(con.text(QStringLiteral("保存…"), QStringLiteral("Save…")), this);
     count_ = new QLabel(this);
+    auto *close = new QPushButton(con.text(QStringLiteral("关闭"), QStringLiteral("Close")), this);
+    close->setObjectName(QStringLiteral("Close"));
+    close->setAutoDefault(false);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(direction_);
@@ -181,6 +186,10 @@ LinkLogWindow::LinkLogWindow(Console &con, QWidget *parent) : QDialog(parent), c
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(table_, 1);
+    auto *ends = new QHBoxLayout;
+    ends->addStretch(1);
+    ends->addWidget(close);
+    layout->addLayout(ends);
 
     connect(direction_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { applyFilter(); });
     connect(command_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { applyFilter(); });
@@ -193,6 +202,7 @@ LinkLogWindow::LinkLogWindow(Console &con, QWidget *parent) : QDialog(parent), c
         count_->clear();
     });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 bool LinkLogWindow::paused() const { return pause_->isChecked(); }

@@ -1,5 +1,7 @@
 #include "measure/measure_dialogs.h"
 
+#include "forms/dialog_look.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -29,6 +31,7 @@ QString channelCaption(int channel, bool english)
 ImportDialog::ImportDialog(int channel, bool english, QWidget *parent)
     : QDialog(parent), channel_(channel), english_(english)
 {
+    form::giveDialogLook(this);
     setWindowTitle(pick(english, "导入测量", "Import measurement") + QStringLiteral(" · ") +
                    channelCaption(channel, english));
     auto *layout = new QVBoxLayout(this);
@@ -53,7 +56,14 @@ ImportDialog::ImportDialog(int channel, bool english, QWidget *parent)
     layout->addLayout(form);
     import_ = new QPushButton(pick(english, "导入", "Import"));
     import_->setEnabled(false);
-    layout->addWidget(import_);
+    auto *cancel = new QPushButton(pick(english, "取消", "Cancel"));
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    auto *ends = new QHBoxLayout;
+    ends->addStretch(1);
+    ends->addWidget(import_);
+    ends->addWidget(cancel);
+    layout->addLayout(ends);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     connect(add_, &QPushButton::clicked, this, &ImportDialog::addWanted);
     connect(calibrate_, &QPushButton::clicked, this, &ImportDialog::calibrationWanted);
     connect(import_, &QPushButton::clicked, this, &ImportDialog::importWanted);
@@ -114,6 +124,7 @@ QDoubleSpinBox *AutoEqDialog::field(const char *name) const
 AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings &s, bool english, QWidget *parent)
     : QDialog(parent), channel_(channel), english_(english), targetFile_(target.file)
 {
+    form::giveDialogLook(this);
     setWindowTitle(tr2("自动均衡", "Auto EQ") + QStringLiteral(" · ") + channelCaption(channel, english));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -133,12 +144,14 @@ AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings 
     fileRow->addWidget(file);
     fileRow->addWidget(fileName_);
     form->addRow(fileRow);
-    form->addRow(tr2("最大提升 (dB)：", "Max boost (dB):"), number("maxBoost", 0, 15, s.maxBoostDb, 0.5, 1));
-    form->addRow(tr2("最大衰减 (dB)：", "Max cut (dB):"), number("maxCut", -15, 0, s.maxCutDb, 0.5, 1));
-    form->addRow(tr2("最小 Q：", "Min Q:"), number("minQ", 0.4, 10, s.minQ, 0.1, 1));
-    form->addRow(tr2("最大 Q：", "Max Q:"), number("maxQ", 0.4, 10, s.maxQ, 0.1, 1));
-    form->addRow(tr2("拟合范围下限 (Hz)：", "Fit range from (Hz):"), number("lo", 20, 20000, s.lo, 10, 0));
-    form->addRow(tr2("拟合范围上限 (Hz)：", "Fit range to (Hz):"), number("hi", 20, 20000, s.hi, 100, 0));
+    // The fit's limits beside the target, so the dialog stays low.
+    auto *limits = new QFormLayout;
+    limits->addRow(tr2("最大提升 (dB)：", "Max boost (dB):"), number("maxBoost", 0, 15, s.maxBoostDb, 0.5, 1));
+    limits->addRow(tr2("最大衰减 (dB)：", "Max cut (dB):"), number("maxCut", -15, 0, s.maxCutDb, 0.5, 1));
+    limits->addRow(tr2("最小 Q：", "Min Q:"), number("minQ", 0.4, 10, s.minQ, 0.1, 1));
+    limits->addRow(tr2("最大 Q：", "Max Q:"), number("maxQ", 0.4, 10, s.maxQ, 0.1, 1));
+    limits->addRow(tr2("拟合范围下限 (Hz)：", "Fit range from (Hz):"), number("lo", 20, 20000, s.lo, 10, 0));
+    limits->addRow(tr2("拟合范围上限 (Hz)：", "Fit range to (Hz):"), number("hi", 20, 20000, s.hi, 100, 0));
     locked_ = new QLineEdit;
     QStringList locked;
     for (int b = 0; b < kBands; ++b)
@@ -146,8 +159,12 @@ AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings 
             locked << QString::number(b + 1);
     locked_->setText(locked.join(QStringLiteral(", ")));
     locked_->setPlaceholderText(QStringLiteral("1, 5, 12"));
-    form->addRow(tr2("锁定的频段：", "Locked bands:"), locked_);
-    layout->addLayout(form);
+    limits->addRow(tr2("锁定的频段：", "Locked bands:"), locked_);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(form);
+    columns->addSpacing(16);
+    columns->addLayout(limits);
+    layout->addLayout(columns);
     figures_ = new QLabel;
     figures_->setTextFormat(Qt::RichText);
     layout->addWidget(figures_);
@@ -158,7 +175,14 @@ AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings 
     bypass_->hide();
     layout->addWidget(bypass_);
     apply_ = new QPushButton(tr2("应用", "Apply"));
-    layout->addWidget(apply_);
+    auto *cancel = new QPushButton(tr2("取消", "Cancel"));
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    auto *ends = new QHBoxLayout;
+    ends->addStretch(1);
+    ends->addWidget(apply_);
+    ends->addWidget(cancel);
+    layout->addLayout(ends);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     connect(kind_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AutoEqDialog::changed);
     connect(locked_, &QLineEdit::editingFinished, this, &AutoEqDialog::changed);
     connect(file, &QPushButton::clicked, this, &AutoEqDialog::targetFileWanted);

@@ -1,5 +1,7 @@
 #include "sheet/sheet_dialog.h"
 
+#include "forms/dialog_look.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -16,6 +18,7 @@ SheetDialog::SheetDialog(const SheetTitle &title, Paper paper, bool english, QWi
         return QString::fromUtf8(english ? englishText : chinese);
     };
     setObjectName(QStringLiteral("SheetDialog"));
+    form::giveDialogLook(this);
     setWindowTitle(tr("调音报告", "Tuning sheet"));
     car_ = new QLineEdit(title.car, this);
     customer_ = new QLineEdit(title.customer, this);
@@ -38,7 +41,7 @@ SheetDialog::SheetDialog(const SheetTitle &title, Paper paper, bool english, QWi
     auto *buttons = new QDialogButtonBox(this);
     save_ = buttons->addButton(tr("保存PDF…", "Save PDF…"), QDialogButtonBox::AcceptRole);
     print_ = buttons->addButton(tr("打印…", "Print…"), QDialogButtonBox::ActionRole);
-    buttons->addButton(tr("取消", "Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(tr("取消", "Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Cancel"));
     save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &SheetDialog::saveWanted);
     connect(print_, &QPushButton::clicked, this, &SheetDialog::printWanted);

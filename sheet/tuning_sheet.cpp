@@ -463,6 +463,7 @@ private:
         y += 13;
         GraphPicture pic;
         pic.grid = pic.scale = true;
+        pic.paper = true; // white with a dark grid: little ink, and it reads on paper
         pic.labelSize = 6;
         for (int ch : channels)
             pic.strokes.push_back({exactCurve(math, ch), curveColour(ch), 2, false});
@@ -489,8 +490,8 @@ private:
     }
     QString measuredNote(int ch) const
     {
-        return channelName(ch) + tr("：测量（深色）、以此设置预测（白色）、目标（黄色虚线）",
-                                    ": measured (dark), predicted as set (white), target (dashed yellow)");
+        return channelName(ch) + tr("：测量（深色）、以此设置预测（黑色）、目标（黄色虚线）",
+                                    ": measured (dark), predicted as set (black), target (dashed yellow)");
     }
 
     void curves()

@@ -2,6 +2,7 @@
 
 #include "forms/field_steps.h"
 #include "model/encodings.h"
+#include "model/field_table.h"
 #include "strip/crossover_editor.h"
 #include "edit/crossover_rules.h"
 #include "strip/eq_editor.h"
@@ -18,6 +19,43 @@ namespace kx {
 
 namespace {
 constexpr int kHeldSteps = 3; // plain steps per auto-repeated key of the unit-step fields
+
+// The field-table element a value field shows (the crossover and shelf fields
+// show the current channel's; every channel has the same range).
+fields::FieldRef refOf(FieldStepper::Kind kind, int index, int channel)
+{
+    using K = FieldStepper::Kind;
+    using F = fields::FieldId;
+    switch (kind) {
+    case K::Total: return {F::Master_Volume};
+    case K::ChannelVolume: return {F::CH_Volume, index};
+    case K::ChannelDelay: return {F::CH_Delay, index};
+    case K::HpfFreq: return {F::HPF_Freq, channel};
+    case K::LpfFreq: return {F::LPF_Freq, channel};
+    case K::HighShelfFreq: return {F::HighShift_Freq, channel};
+    case K::LowShelfFreq: return {F::LowShift_Freq, channel};
+    case K::HighShelfGain: return {F::HighShift_Gain, channel};
+    case K::LowShelfGain: return {F::LowShift_Gain, channel};
+    case K::EqFreq: return {F::EQ_Freq, channel, index};
+    case K::EqGain: return {F::EQ_Gain, channel, index};
+    case K::EqQ: return {F::EQ_Q, channel, index};
+    case K::FocusOnly: break;
+    }
+    return {};
+}
+
+// "Range: 20 Hz to 20000 Hz": the element's stored range from the field
+// table, in the units the field shows (the delay in the unit chosen now).
+QString rangeTip(const Console &con, FieldStepper::Kind kind, int index)
+{
+    const fields::FieldRef ref = refOf(kind, index, con.store.Current_Channel);
+    if (!fields::valid(ref))
+        return {};
+    const fields::Range r = fields::range(ref);
+    const fields::DisplayOptions opt{con.Language_English != 0, con.store.Delay_Unit_Cm == 1};
+    return con.text(QStringLiteral("范围：%1 至 %2"), QStringLiteral("Range: %1 to %2"))
+        .arg(fields::valueText(ref, r.min, opt), fields::valueText(ref, r.max, opt));
+}
 } // namespace
 
 FieldStepper::FieldStepper(Console &console, MainForm &mainForm, EqEditor &eqEditor, CrossoverEditor &crossoverEditor,
@@ -62,6 +100,7 @@ void FieldStepper::add(QWidget *w, Kind kind, int index, const QVector<QWidget *
 {
     fields.insert(w, Field{kind, index, row});
     form.events.route(w, this);
+    w->setToolTip(rangeTip(con, kind, index));
 }
 
 bool FieldStepper::routeEvent(QObject *watched, QEvent *event)
@@ -81,6 +120,10 @@ bool FieldStepper::routeEvent(QObject *watched, QEvent *event)
         return true;
     }
     switch (event->type()) {
+    case QEvent::ToolTip:
+        // In the language and delay unit of the moment; the field shows it.
+        w->setToolTip(rangeTip(con, f.kind, f.index));
+        return false;
     case QEvent::KeyPress: {
         if (!w->isEnabled())
             return false;

@@ -300,7 +300,7 @@ void tst_SheetWindow::measurementJoinsTheSheet()
     QVERIFY(text.waitForFinished(60000));
     const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
     QCOMPARE(sheet.count(QStringLiteral("测量（深色）")), 1);
-    QVERIFY(sheet.contains(QStringLiteral("CH1：测量（深色）、以此设置预测（白色）、目标（黄色虚线）")));
+    QVERIFY(sheet.contains(QStringLiteral("CH1：测量（深色）、以此设置预测（黑色）、目标（黄色虚线）")));
 }
 
 QTEST_MAIN(tst_SheetWindow)

@@ -264,7 +264,7 @@ void tst_TuningSheet::measurementInItsSidesPlot()
     content.english = true;
     const int ch = 2;                    // CH3, FR-Woofer: front right
     const qreal row = 168 - 4 * 10;      // +10 dB
-    const QColor mark(255, 255, 255);    // the prediction's white
+    const QColor mark = paperInk(Qt::white); // the prediction's white, printed dark on the sheet's white plot
     GraphStroke line{QPolygonF(QVector<QPointF>{QPointF(234, row), QPointF(1254, row)}), mark, 1.5};
     content.measured[ch] = {line};
     std::vector<SheetPlot> plots;
@@ -275,22 +275,22 @@ void tst_TuningSheet::measurementInItsSidesPlot()
     QVERIFY(writeFile(QStringLiteral("measured.pdf"), buffer.data()));
     const QString pdf = path(QStringLiteral("measured.pdf"));
     QVERIFY(pdfText(pdf).contains(
-        QLatin1String("CH3: measured (dark), predicted as set (white), target (dashed yellow)")));
+        QLatin1String("CH3: measured (dark), predicted as set (black), target (dashed yellow)")));
 
     const int dpi = 144;
     const qreal px = dpi / 72.0;
-    // How many white pixels sit within two pixels of the line's row in a few
-    // columns of a plot.
-    const auto whiteNearRow = [&](const SheetPlot &plot, const QImage &page) {
+    // How many pixels of the mark's ink sit within two pixels of the line's
+    // row in a few columns of a plot.
+    const auto inkNearRow = [&](const SheetPlot &plot, const QImage &page) {
         const qreal sy = plot.frame.height() / kGraphFrame.height();
         const int y = qRound((plot.frame.top() + (row - kGraphFrame.top()) * sy) * px);
         int found = 0;
         for (qreal share : {0.2, 0.5, 0.8}) {
             const int x = qRound((plot.frame.left() + plot.frame.width() * share) * px);
-            bool white = false;
+            bool inked = false;
             for (int dy = -2; dy <= 2; ++dy)
-                white = white || near(page.pixelColor(x, y + dy), mark, 40);
-            found += white ? 1 : 0;
+                inked = inked || near(page.pixelColor(x, y + dy), mark, 40);
+            found += inked ? 1 : 0;
         }
         return found;
     };
@@ -301,12 +301,12 @@ void tst_TuningSheet::measurementInItsSidesPlot()
         const QImage page = pdfPage(pdf, plot.page, dpi, path(QStringLiteral("measured%1").arg(i)));
         QVERIFY(!page.isNull());
         if (i == 0) {
-            QCOMPARE(whiteNearRow(plot, page), 0); // all channels: curves only
+            QCOMPARE(inkNearRow(plot, page), 0); // all channels: curves only
         } else if (mine) {
-            QCOMPARE(whiteNearRow(plot, page), 3);
+            QCOMPARE(inkNearRow(plot, page), 3);
             ++sides;
         } else {
-            QCOMPARE(whiteNearRow(plot, page), 0);
+            QCOMPARE(inkNearRow(plot, page), 0);
         }
     }
     QCOMPARE(sides, 1);
