@@ -786,11 +786,22 @@ FitResult fitBands(const FitProblem &problem)
     p.barred.resize(n);
     for (size_t i = 0; i < n; ++i)
         p.barred[i] = problem.crossovers.boostBarred(p.grid.f[i]);
-    for (double f : logGrid(20.0, 20000.0, kGuardPerOctave))
-        if (problem.crossovers.boostBarred(f)) {
-            p.guard.f.push_back(f);
-            p.guard.at.push_back(evalPoint(f));
-        }
+    // The guard grid, with the zones' edges on it: a boost just outside
+    // lifts the edge most.
+    {
+        const Crossovers &x = problem.crossovers;
+        std::vector<double> g = logGrid(20.0, 20000.0, kGuardPerOctave);
+        if (x.highPassHz > 0.0)
+            g.push_back(std::min(20000.0, 2.0 * x.highPassHz));
+        if (x.lowPassHz > 0.0)
+            g.push_back(std::max(20.0, x.lowPassHz / 2.0));
+        std::sort(g.begin(), g.end());
+        for (double f : g)
+            if (x.boostBarred(f)) {
+                p.guard.f.push_back(f);
+                p.guard.at.push_back(evalPoint(f));
+            }
+    }
 
     // The response without any band (EQ in circuit), then with the locked ones.
     const Curve onGrid = resample(pred, p.grid.f);

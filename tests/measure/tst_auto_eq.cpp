@@ -132,6 +132,8 @@ private slots:
     void refusesBadSettings();
     void aBandForEachDeviation_data();
     void aBandForEachDeviation();
+    void wooferGetsNoBoostAboveHalfItsCorner_data();
+    void wooferGetsNoBoostAboveHalfItsCorner();
     void lockedBandsStayFreeOnesAscend();
     void mostBandsIsHeld();
     void beforeDependsOnNoLimit_data();
@@ -497,6 +499,58 @@ void tst_AutoEq::aBandForEachDeviation()
         if (barred)
             QVERIFY2(lift[i] <= 0.1 + 1e-9, qPrintable(QStringLiteral("%1 dB at %2 Hz").arg(lift[i]).arg(f[i])));
     }
+}
+
+void tst_AutoEq::wooferGetsNoBoostAboveHalfItsCorner_data()
+{
+    // A woofer behind a Linkwitz 24 dB/oct low-pass at 3.5 kHz in a cabin,
+    // its range chosen by hand past the corner, or left to the default.
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        QTest::addRow("seed %u, default range", seed) << seed << 0.0 << 0.0;
+        QTest::addRow("seed %u, 20 .. 20000 Hz", seed) << seed << 20.0 << 20000.0;
+        QTest::addRow("seed %u, 40 .. 5000 Hz", seed) << seed << 40.0 << 5000.0;
+    }
+}
+
+void tst_AutoEq::wooferGetsNoBoostAboveHalfItsCorner()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    ParamImage img = flatImage();
+    img.LPF_Off(kCh) = 0;
+    img.LPF_Type(kCh) = 1;
+    img.LPF_Slope(kCh) = 3;
+    img.LPF_Freq(kCh) = 3500;
+    // The cabin as measured through the channel: the low-pass is in the measurement.
+    Curve c = test::cabinResponse(seed);
+    const std::vector<double> lowPass = processingDb(img, kCh, c.freq);
+    for (size_t i = 0; i < c.size(); ++i)
+        c.db[i] += lowPass[i];
+    const ChannelMeasurement m = takeMeasurement(c, MeasuredWith::AsSet, img, kCh);
+    FitSettings s;
+    defaultFitRange(img, kCh, &s.lo, &s.hi);
+    if (hi > 0) {
+        s.lo = lo;
+        s.hi = hi;
+    }
+    const FitResult r = fitInto(img, m, Target{}, s, kFitSmoothing);
+    QVERIFY2(r.ok, qPrintable(r.why));
+    QVERIFY(r.bandsUsed > 0);
+    for (const BandValue &v : r.bands)
+        if (v.gain > 150)
+            QVERIFY2(v.freq < 1750, qPrintable(QStringLiteral("+%1 dB at %2 Hz").arg(gainDb(v)).arg(v.freq)));
+    // Above 1.75 kHz the bands lower the response or leave it: the acoustic
+    // crossover is not pushed up.
+    const std::vector<double> f = logGrid(1750, 20000, 192);
+    const std::vector<double> eq = bandsDb(r.bands, f);
+    for (size_t i = 0; i < f.size(); ++i)
+        QVERIFY2(eq[i] <= 0.1 + 1e-9, qPrintable(QStringLiteral("%1 dB at %2 Hz").arg(eq[i]).arg(f[i])));
+    // Below the barred octave the fit still does its work.
+    QVERIFY(rmsAgainstCrossovers(m, img, Target{}, std::max(s.lo, 40.0), 1500, kFitSmoothing) < 0.75);
 }
 
 void tst_AutoEq::lockedBandsStayFreeOnesAscend()
