@@ -84,9 +84,14 @@ void LinkController::pollTick()
     // Only the first running chain is served in a tick.
     if (x.Sync_Countdown != 0) {
         if (--x.Sync_Countdown == 0) {
-            x.Sync_Request = 0;
-            con.log.markRepeat();
-            con.cmd.CMD_SYNC_BLOCK_READ(x.Sync_Block);
+            if (x.Sync_Repeats >= Transfers::kReadBackRepeatLimit) {
+                machineSilent();
+            } else {
+                ++x.Sync_Repeats;
+                x.Sync_Request = 0;
+                con.log.markRepeat();
+                con.cmd.CMD_SYNC_BLOCK_READ(x.Sync_Block);
+            }
         }
     } else if (x.LiveRead_Countdown != 0) {
         if (--x.LiveRead_Countdown == 0) {
@@ -143,8 +148,23 @@ void LinkController::giveUpRead()
     x.LiveRead_For = LiveReadFor::SceneFile;
 }
 
+void LinkController::machineSilent()
+{
+    // The machine answered nothing for 5 s: no wait without end. The link is
+    // closed as a disconnect closes it; the console keeps its values.
+    con.session.Link_State = 0;
+    stopTransfers();
+    emit connectLookChanged(AfterError);
+    emit notice(QStringLiteral("机器没有应答，读取已停止，控制台保留了原有的值。\n"
+                               "请检查机器是否通电、USB 线是否插好、所选端口是否正确，然后再次点击连接。"),
+                QStringLiteral("The machine does not answer. The read was stopped and the console kept its "
+                               "values.\nCheck that the machine is powered, that the USB cable is firmly "
+                               "plugged in and that the right port is used, then press Connect again."));
+}
+
 void LinkController::startReadBack()
 {
+    con.xfer.Sync_Repeats = 0;
     emit progressChanged(7);
     emit progressShown(true);
     con.cmd.CMD_SYNC_BLOCK_READ(0);
@@ -176,6 +196,10 @@ void LinkController::handleReport()
     case SourceSelect:
         s.Param_Image.Source() = data[0] > 4 ? 0 : data[0];
         s.Param_Image.Input_Status() = data[1];
+        if (x.Sync_Countdown != 0) { // newer than the read-back's block
+            x.Sync_Image.Source() = s.Param_Image.Source();
+            x.Sync_Image.Input_Status() = data[1];
+        }
         emit sourceReported();
         break;
     case MasterVolume: {
@@ -183,6 +207,8 @@ void LinkController::handleReport()
         // no control shows: store what the slider can show.
         const uint16_t v = std::min<uint16_t>(uint16_t(data[0] | (data[1] << 8)), 600);
         s.Param_Image.Master_Volume() = v;
+        if (x.Sync_Countdown != 0)
+            x.Sync_Image.Master_Volume() = v;
         emit masterVolumeReported();
         break;
     }
@@ -249,7 +275,8 @@ void LinkController::handleReport()
         const int block = data[0];
         if (block > 31 || x.Sync_Countdown == 0 || block != x.Sync_Block)
             break;
-        s.Param_Image.setBlock(block, data + 1);
+        x.Sync_Image.setBlock(block, data + 1);
+        x.Sync_Repeats = 0;
         emit progressChanged(3 * block + 7);
         if (block < 31)
             con.cmd.CMD_SYNC_BLOCK_READ(block + 1);
@@ -277,6 +304,7 @@ void LinkController::startLiveRead(LiveReadFor purpose)
 
 void LinkController::endOfReadBack()
 {
+    con.store.Param_Image = con.xfer.Sync_Image; // all 32 blocks arrived
     con.xfer.Sync_Countdown = 0;
     con.xfer.Sync_Block = 0;
     con.session.Link_State = 2;

@@ -98,6 +98,8 @@ protected:
 
 private:
     void handleReport();
+    // The read-back's request went unanswered through all its repeats.
+    void machineSilent();
     void handleIdentity(const uint8_t *data, int length);
     void endOfReadBack();
     void resetSequence(int stepMs);

@@ -32,6 +32,14 @@ struct Transfers {
     uint8_t Sync_After_Transfer = 0;
     uint16_t Sync_Countdown = 0;    // read-back into Param_Image (CMD_SYNC_BLOCK_READ)
     uint8_t Sync_Block = 0;
+    // Repeats of the read-back's current request: after kReadBackRepeatLimit
+    // (5 s of silence) the machine is taken as not answering and the link closes.
+    static constexpr int kReadBackRepeatLimit = 25;
+    uint8_t Sync_Repeats = 0;
+    // The read-back collects the blocks here; they replace Param_Image only
+    // once all 32 have arrived, so a read-back that does not finish leaves
+    // the console's values as they were.
+    ParamImage Sync_Image;
     uint16_t LiveRead_Countdown = 0; // live read that ends in a single-scene file
     uint8_t LiveRead_Block = 0;
     uint8_t LiveRead_Start_Countdown = 0; // ticks until a live read starts by itself
@@ -67,6 +75,7 @@ struct Transfers {
         Sync_Request = 0;
         Sync_After_Transfer = 0;
         Sync_Countdown = 0;
+        Sync_Repeats = 0;
         LiveRead_Countdown = 0;
         LiveRead_Start_Countdown = 0;
         SceneRead_Countdown = 0;

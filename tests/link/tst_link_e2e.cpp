@@ -61,6 +61,7 @@ private slots:
     void unplugWhileSynchronised();
     void noAdapter();
     void silentMachineRepeatsEvery10Ticks();
+    void silentMachineStopsAfterFiveSeconds();
     void strayBlockReportsDoNotSkipBlocks();
     void writesOnlyWhenSynchronised();
 };
@@ -182,6 +183,54 @@ void tst_LinkE2E::silentMachineRepeatsEvery10Ticks()
         QVERIFY(QTest::qWaitFor([&] { return r.countReceived(hex("06aa00")) == repeat; }, 2000));
     }
     QCOMPARE(int(r.con.session.Link_State), 1);
+}
+
+// A machine that answers the identity but never a block: after 25 repeats of
+// the request (5 s of ticks) the read-back stops, the busy state ends, one
+// notice says what to try, and the console keeps its values (blocks of an
+// unfinished read-back never replace them). A later connect reads back.
+void tst_LinkE2E::silentMachineStopsAfterFiveSeconds()
+{
+    Rig r;
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QVERIFY(r.synchronised());
+    // The console's values differ from the machine's; a new read-back starts,
+    // answers its first block, then the machine falls silent.
+    r.con.store.Param_Image.EQ_Gain(3, 4) = 222;
+    r.con.store.Param_Image.CH_Delay(0) = 321;
+    const ParamImage kept = r.con.store.Param_Image;
+    r.window->pausePolling();
+    r.machine.setFailureMode(SimulatedMachine::FailureMode::None);
+    r.window->startReadBack();
+    r.con.xfer.Sync_Countdown = 10;
+    r.con.xfer.Sync_Block = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        r.window->pollTick();
+        return r.con.xfer.Sync_Block >= 1;
+    }, 5000));
+    r.machine.setFailureMode(SimulatedMachine::FailureMode::NeverAnswered);
+    QVERIFY(r.con.store.Param_Image == kept);
+
+    r.answers.expect(QStringLiteral("机器没有应答，读取已停止，控制台保留了原有的值。\n"
+                                    "请检查机器是否通电、USB 线是否插好、所选端口是否正确，然后再次点击连接。"));
+    int ticks = 0;
+    for (; ticks < 400 && r.con.xfer.busy(); ++ticks)
+        r.window->pollTick();
+    // 25 repeats 10 ticks apart, then the 26th countdown ends it: 5.2 s at 20 ms a tick.
+    QVERIFY2(ticks > 250 && ticks <= 262, qPrintable(QString::number(ticks)));
+    QVERIFY(!r.con.xfer.busy());
+    QCOMPARE(int(r.con.session.Link_State), 0);
+    QVERIFY(r.con.store.Param_Image == kept);
+    QVERIFY(r.answers.unexpected.isEmpty());
+    QCOMPARE(r.answers.texts().filter(QStringLiteral("机器没有应答")).size(), 1);
+
+    // The machine answers again: Connect reads it back.
+    r.machine.setFailureMode(SimulatedMachine::FailureMode::None);
+    r.window->resumePolling();
+    QTest::mouseClick(r.window->form()->BT_CONNECT, Qt::LeftButton);
+    QVERIFY(r.synchronised());
+    QVERIFY(r.con.store.Param_Image == r.machine.image());
+    QVERIFY(r.answers.unexpected.isEmpty());
 }
 
 // A machine that answers each request with the next block must not leave the

@@ -475,7 +475,8 @@ void tst_MatrixDialog::polarity()
     QVERIFY(r.settle());
     f.BT_Phase[2]->click();
     f.BT_Phase[6]->click();
-    QCOMPARE(r.framesHex(2), hexOf({hex("0520" "000001000000" "0500"), hex("0520" "000001000000" "0000")}));
+    // The stored 5 goes out inside the field's range: 1, inverted as well.
+    QCOMPARE(r.framesHex(2), hexOf({hex("0520" "000001000000" "0100"), hex("0520" "000001000000" "0000")}));
     QCOMPARE(f.BT_Phase[2]->property("inverted"), QVariant(true));
     QCOMPARE(f.BT_Phase[6]->property("inverted"), QVariant(false));
 }
