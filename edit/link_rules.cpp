@@ -115,6 +115,26 @@ void EQ_Band_Link_Copy(ConsoleCore &core, int c, int b)
     }
 }
 
+int eqPartnerOf(const Store &s, int c)
+{
+    if (c < 0 || c >= kChannels || s.Link_Mode[c] > LinkEqOnly)
+        return -1;
+    for (int k = 0; k < kChannels; ++k)
+        if (k != c && s.Link_Table[c][k] != 0)
+            return k;
+    return -1;
+}
+
+void unlinkPair(Store &s, int c, int j)
+{
+    if (c < 0 || c >= kChannels || j < 0 || j >= kChannels)
+        return;
+    s.Link_Table[c][j] = 0;
+    s.Link_Table[j][c] = 0;
+    s.Link_Applied = 0;
+    s.Link_Base = 0xFF;
+}
+
 void commitBandFrames(ConsoleCore &core, int c, int b)
 {
     if (c < 0 || c >= kChannels || b < 0 || b >= kBands)

@@ -48,6 +48,14 @@ void sendBand(ConsoleCore &core, int c, int b);
 // copy's CMD_EQ_BAND as it is made.
 void EQ_Band_Link_Copy(ConsoleCore &core, int c, int b);
 
+// The channel to which c's band edits are copied (the first linked to c,
+// when c's Link_Mode covers the equaliser), or -1.
+int eqPartnerOf(const Store &s, int c);
+
+// Removes the link between c and j in both directions (the link button's
+// click); the link dialog's base and applied flag are reset.
+void unlinkPair(Store &s, int c, int j);
+
 // The tail of every band edit of channel c: the link copies (their frames
 // first), then the band's own CMD_EQ_BAND. Makes b the current band.
 void commitBandFrames(ConsoleCore &core, int c, int b);

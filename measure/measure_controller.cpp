@@ -1,6 +1,7 @@
 #include "measure/measure_controller.h"
 
 #include "edit/crossover_rules.h"
+#include "edit/link_rules.h"
 #include "model/field_table.h"
 
 #include "forms/form_styles.h"
@@ -290,6 +291,11 @@ void MeasureController::refit()
     fitGeneration_ = generation_;
     autoEq_->showResult(fit_);
     autoEq_->showBypassed(con.store.Param_Image.EQ_Enable(c) == 0);
+    const int partner = eqPartnerOf(con.store, c);
+    autoEq_->setPartner(partner < 0 ? QString()
+                                    : fields::indexLabel(fields::Dim::Channel, partner, &con.store.Param_Image,
+                                                         con.Language_English != 0),
+                        partner >= 0 && kept(partner).has);
     emit graphChanged();
 }
 
@@ -355,13 +361,45 @@ void MeasureController::applyFit()
                                   "result, then click Apply again."));
         return;
     }
+    // A linked partner is changed only as the dialog says: with the same
+    // bands (the link copies them), with a fit of its own measurement, or
+    // not at all; the last two unlink the pair in the same step.
+    using Choice = AutoEqDialog::PartnerChoice;
+    const int partner = eqPartnerOf(con.store, c);
+    const Choice choice = partner >= 0 ? autoEq_->partnerChoice() : Choice::Both;
+    FitResult partnerFit;
+    if (choice == Choice::EachOwn) {
+        const Kept &k = kept_[size_t(c)], &kp = kept_[size_t(partner)];
+        FitSettings settings = k.settings;
+        settings.locked = kp.settings.locked;
+        if (kp.rangeTyped) {
+            settings.lo = kp.settings.lo;
+            settings.hi = kp.settings.hi;
+        } else {
+            defaultFitRange(con.store.Param_Image, partner, &settings.lo, &settings.hi);
+        }
+        if (kp.has)
+            partnerFit = fitBands(problemFor(kp.measurement, fitImage(partner), partner, k.target, settings, kp.smoothing));
+        if (!partnerFit.ok) {
+            const QString why = kp.has ? partnerFit.why : con.text(QStringLiteral("没有测量"), QStringLiteral("no measurement"));
+            con.notice(QStringLiteral("通道%1 无法拟合：%2").arg(partner + 1).arg(why),
+                       QStringLiteral("CH%1 could not be fitted: %2").arg(partner + 1).arg(why));
+            return;
+        }
+    }
     const BandSet bands = fit_.bands;
     autoEq_->close();
     con.edits.name(con.text(QStringLiteral("通道%1 · 自动均衡"), QStringLiteral("CH%1 · Auto EQ")).arg(c + 1));
-    const bool switched = switchEqIn(c);
+    if (choice != Choice::Both)
+        unlinkPair(con.store, c, partner);
+    bool switched = switchEqIn(c);
+    if (partner >= 0 && choice != Choice::ThisOnly)
+        switched = switchEqIn(partner) || switched;
     store(c, bands);
-    if (switched)
-        emit bandsStored(c, {}); // the views show the EQ switched in
+    if (choice == Choice::EachOwn)
+        store(partner, partnerFit.bands);
+    if (switched || choice != Choice::Both)
+        emit bandsStored(c, {}); // the views show the switch and the link
     emit graphChanged();
 }
 
@@ -389,8 +427,27 @@ void MeasureController::importFilterList()
         con.notice(QStringLiteral("%1 未导入：%2").arg(name, imp.why), QStringLiteral("%1 was not imported: %2").arg(name, imp.why));
         return;
     }
+    // A linked partner takes the list's bands too, or the pair is unlinked:
+    // the user says which.
+    const int partner = imp.bandsSet ? eqPartnerOf(con.store, c) : -1;
+    bool unlink = false;
+    if (partner >= 0) {
+        const QString other = fields::indexLabel(fields::Dim::Channel, partner, &con.store.Param_Image, true);
+        const QString otherCn = fields::indexLabel(fields::Dim::Channel, partner, &con.store.Param_Image, false);
+        unlink = con.ui->question(con.text(QStringLiteral("提示"), QStringLiteral("Notice")),
+                                  con.text(QStringLiteral("通道%1 与 %2 联调。将滤波器列表也应用到 %2 吗？\n"
+                                                          "选“否”只应用到通道%1，并解除联调。")
+                                               .arg(c + 1).arg(otherCn),
+                                           QStringLiteral("CH%1 is linked with %2. Apply the filter list to %2 "
+                                                          "as well?\nNo applies it to CH%1 only and unlinks the pair.")
+                                               .arg(c + 1).arg(other))) != QMessageBox::Yes;
+    }
     con.edits.name(con.text(QStringLiteral("通道%1 · 滤波器列表"), QStringLiteral("CH%1 · filter list")).arg(c + 1));
-    const bool switched = imp.bandsSet && switchEqIn(c);
+    if (unlink)
+        unlinkPair(con.store, c, partner);
+    bool switched = imp.bandsSet && switchEqIn(c);
+    if (partner >= 0 && !unlink)
+        switched = switchEqIn(partner) || switched;
     if (imp.bandsSet)
         store(c, imp.bands);
     // Shelves the channel's own shelves take: stored, copied to a linked
@@ -413,8 +470,8 @@ void MeasureController::importFilterList()
         sendShelf(con, c, sh.side);
         shelved = true;
     }
-    if (switched || shelved)
-        emit bandsStored(c, {}); // the views show the switch and the shelves
+    if (switched || shelved || unlink)
+        emit bandsStored(c, {}); // the views show the switch, the shelves and the link
     emit graphChanged();
     const ErrorFigures &rest = imp.after[WholeRange];
     const int taken = int(list.filters.size() + list.shelves.size());

@@ -174,6 +174,17 @@ AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings 
     bypass_->setWordWrap(true);
     bypass_->hide();
     layout->addWidget(bypass_);
+    // A linked channel: what Apply does with its partner.
+    partnerRow_ = new QWidget;
+    auto *partnerLayout = new QHBoxLayout(partnerRow_);
+    partnerLayout->setContentsMargins(0, 0, 0, 0);
+    partnerLabel_ = new QLabel;
+    partner_ = new QComboBox;
+    partner_->setObjectName(QStringLiteral("PartnerChoice"));
+    partnerLayout->addWidget(partnerLabel_);
+    partnerLayout->addWidget(partner_, 1);
+    partnerRow_->hide();
+    layout->addWidget(partnerRow_);
     apply_ = new QPushButton(tr2("应用", "Apply"));
     auto *cancel = new QPushButton(tr2("取消", "Cancel"));
     cancel->setObjectName(QStringLiteral("Cancel"));
@@ -190,6 +201,31 @@ AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings 
 }
 
 void AutoEqDialog::showBypassed(bool bypassed) { bypass_->setVisible(bypassed); }
+
+void AutoEqDialog::setPartner(const QString &partner, bool partnerMeasured)
+{
+    partnerRow_->setVisible(!partner.isEmpty());
+    if (partner.isEmpty())
+        return;
+    const int was = partner_->currentIndex();
+    partnerLabel_->setText(tr2("与 %1 联调：", "Linked with %1:").arg(partner));
+    const QSignalBlocker quiet(partner_);
+    partner_->clear();
+    partner_->addItem(tr2("应用到两个通道", "Apply to both channels"), int(PartnerChoice::Both));
+    if (partnerMeasured)
+        partner_->addItem(tr2("两侧各按自己的测量拟合（解除联调）", "Fit each side to its own measurement (unlinks the pair)"),
+                          int(PartnerChoice::EachOwn));
+    partner_->addItem(tr2("只应用到此通道（解除联调）", "Apply to this channel only (unlinks the pair)"),
+                      int(PartnerChoice::ThisOnly));
+    partner_->setCurrentIndex(was >= 0 && was < partner_->count() ? was : 0);
+}
+
+AutoEqDialog::PartnerChoice AutoEqDialog::partnerChoice() const
+{
+    if (partnerRow_->isHidden() || partner_->currentIndex() < 0)
+        return PartnerChoice::Both;
+    return PartnerChoice(partner_->currentData().toInt());
+}
 
 Target AutoEqDialog::target() const
 {

@@ -73,6 +73,12 @@ public:
     // Says that the channel's EQ is bypassed and that Apply switches it in.
     void showBypassed(bool bypassed);
     QLabel *bypassNote() const { return bypass_; }
+    // The channel is linked to `partner` ("CH4 FR-Woofer"; empty: not linked):
+    // Apply's choices for the pair.
+    enum class PartnerChoice { Both, EachOwn, ThisOnly };
+    void setPartner(const QString &partner, bool partnerMeasured);
+    PartnerChoice partnerChoice() const;
+    QComboBox *partnerBox() const { return partner_; }
 
     QComboBox *targetKind() const { return kind_; }
     QDoubleSpinBox *field(const char *name) const;
@@ -95,6 +101,9 @@ private:
     QComboBox *kind_ = nullptr;
     QLineEdit *locked_ = nullptr;
     QLabel *figures_ = nullptr, *fileName_ = nullptr, *bypass_ = nullptr;
+    QWidget *partnerRow_ = nullptr;
+    QLabel *partnerLabel_ = nullptr;
+    QComboBox *partner_ = nullptr;
     QPushButton *apply_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "strip/lr_link.h"
 
+#include "edit/link_rules.h"
+
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 
@@ -18,11 +20,7 @@ void LrLink::on_BT_LINK_clicked()
     const int c = s.Current_Channel;
     for (int j = 0; j < kChannels; ++j) {
         if (s.Link_Table[c][j] || s.Link_Table[j][c]) {
-            // One click removes one link, the lowest partner's.
-            s.Link_Table[c][j] = 0;
-            s.Link_Table[j][c] = 0;
-            s.Link_Applied = 0;
-            s.Link_Base = 0xFF;
+            unlinkPair(s, c, j); // one click removes one link, the lowest partner's
             BT_Link_Display();
             return;
         }

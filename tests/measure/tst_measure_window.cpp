@@ -323,6 +323,77 @@ private slots:
         KX_NO_UNEXPECTED(w);
     }
 
+    void linkedPartnerChoices_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::newRow("apply to both") << int(AutoEqDialog::PartnerChoice::Both);
+        QTest::newRow("each side its own fit") << int(AutoEqDialog::PartnerChoice::EachOwn);
+        QTest::newRow("this channel only") << int(AutoEqDialog::PartnerChoice::ThisOnly);
+    }
+    // CH2 linked with CH4, both measured: the Auto EQ dialog names CH4 and
+    // offers three choices; each ends with the bands it says on both
+    // channels (and the machine), the link as it says, in one undo step.
+    void linkedPartnerChoices()
+    {
+        QFETCH(int, choice);
+        Window w;
+        QVERIFY(w.synchronised());
+        w.con.edits.machineWrite([&] {
+            w.con.store.Link_Table[1][3] = w.con.store.Link_Table[3][1] = 1;
+            w.con.store.Link_Mode[1] = w.con.store.Link_Mode[3] = 0;
+        });
+        w.window->channels().select(3);
+        w.import({w.write(QStringLiteral("ch4.txt"), curveText(cabinResponse(11)))}, true);
+        w.window->channels().select(1);
+        w.import({w.write(QStringLiteral("ch2.txt"), curveText(cabinResponse(7)))}, true);
+        w.settle();
+        w.window->history().cut();
+        const ParamImage machineBefore = w.machine.image();
+        const BandSet partnerBefore = bandsOf(w.img(), 3);
+        const int steps = w.window->history().stack().count();
+
+        w.measures().openAutoEq();
+        AutoEqDialog *d = w.measures().autoEqDialog();
+        QVERIFY(d);
+        QVERIFY(d->partnerBox()->isVisibleTo(d));
+        QCOMPARE(d->partnerBox()->count(), 3);
+        const int item = d->partnerBox()->findData(choice);
+        QVERIFY(item >= 0);
+        d->partnerBox()->setCurrentIndex(item);
+        const FitResult fit = w.measures().lastFit();
+        QVERIFY(fit.ok);
+        QTest::mouseClick(d->applyButton(), Qt::LeftButton);
+        QTest::qWait(0);
+        w.window->history().cut();
+
+        const auto which = AutoEqDialog::PartnerChoice(choice);
+        QVERIFY(bandsOf(w.img(), 1) == fit.bands);
+        const BandSet partner = bandsOf(w.img(), 3);
+        switch (which) {
+        case AutoEqDialog::PartnerChoice::Both: QVERIFY(partner == fit.bands); break;
+        case AutoEqDialog::PartnerChoice::EachOwn:
+            QVERIFY(partner != fit.bands);
+            QVERIFY(partner != partnerBefore);
+            break;
+        case AutoEqDialog::PartnerChoice::ThisOnly: QVERIFY(partner == partnerBefore); break;
+        }
+        const bool stillLinked = which == AutoEqDialog::PartnerChoice::Both;
+        QCOMPARE(w.con.store.Link_Table[1][3] != 0, stillLinked);
+        QCOMPARE(w.con.store.Link_Table[3][1] != 0, stillLinked);
+        QVERIFY(w.barrier());
+        QVERIFY(w.bandsAgree());
+        QVERIFY(w.machine.image() == w.img());
+        QCOMPARE(w.window->history().stack().count(), steps + 1);
+
+        w.window->history().undo();
+        QVERIFY(w.barrier());
+        QVERIFY(w.machine.image() == machineBefore);
+        QVERIFY(w.img() == machineBefore);
+        QVERIFY(bandsOf(w.img(), 3) == partnerBefore);
+        QVERIFY(w.con.store.Link_Table[1][3] != 0 && w.con.store.Link_Table[3][1] != 0);
+        KX_NO_UNEXPECTED(w);
+    }
+
     // A filter list read through the menu is fitted into the bands; the list
     // the menu writes describes the same response.
     void filterListsThroughMenu()
