@@ -125,6 +125,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     language->addStep([this] {
         eq->showModeIcons();
         eq->showBypass();
+        eq->showStandardBandsText();
         graphView->showDisplayLook();
         BT_Link_Display();
         scenes->retranslate();

@@ -222,8 +222,12 @@ std::vector<GraphStroke> MeasureController::strokesFor(int c, const ParamImage &
     const Curve shown = smoothed(k.measurement.measured, k.smoothing);
     const double offset = meanLevel(shown, k.settings.lo, k.settings.hi);
     const Curve result = predicted(k.measurement, image, c, k.smoothing);
-    // The target sits at the prediction's mean level over the fit range.
-    const std::vector<double> aim = k.target.on(result.freq);
+    // The target follows the channel's own crossovers, as the fit does, and
+    // sits at the prediction's mean level over the fit range.
+    std::vector<double> aim = k.target.on(result.freq);
+    const Crossovers xo = crossoversOf(image, c);
+    for (size_t i = 0; i < aim.size(); ++i)
+        aim[i] += xo.db(result.freq[i]);
     const Curve aimCurve{result.freq, aim};
     const double aimOffset =
         meanLevel(aimCurve, k.settings.lo, k.settings.hi) - (meanLevel(result, k.settings.lo, k.settings.hi) - offset);

@@ -45,7 +45,7 @@ public:
     struct Kept {
         bool has = false;
         measure::ChannelMeasurement measurement;
-        int smoothing = 0; // 0, 48, 24, 12, 6 or 3
+        int smoothing = measure::kFitSmoothing; // 0 (none), 48, 24, 12, 6 or 3: 1/N octave
         measure::Target target;
         measure::FitSettings settings;
         bool rangeTyped = false; // the fit range was set in the dialog, not from the crossovers

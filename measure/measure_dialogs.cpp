@@ -3,6 +3,7 @@
 #include "forms/dialog_look.h"
 
 #include <QComboBox>
+#include <cmath>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -150,6 +151,7 @@ AutoEqDialog::AutoEqDialog(int channel, const Target &target, const FitSettings 
     limits->addRow(tr2("最大衰减 (dB)：", "Max cut (dB):"), number("maxCut", -15, 0, s.maxCutDb, 0.5, 1));
     limits->addRow(tr2("最小 Q：", "Min Q:"), number("minQ", 0.4, 10, s.minQ, 0.1, 1));
     limits->addRow(tr2("最大 Q：", "Max Q:"), number("maxQ", 0.4, 10, s.maxQ, 0.1, 1));
+    limits->addRow(tr2("最多频段：", "Most bands:"), number("maxBands", 1, kBands, s.maxBands, 1, 0));
     limits->addRow(tr2("拟合范围下限 (Hz)：", "Fit range from (Hz):"), number("lo", 20, 20000, s.lo, 10, 0));
     limits->addRow(tr2("拟合范围上限 (Hz)：", "Fit range to (Hz):"), number("hi", 20, 20000, s.hi, 100, 0));
     locked_ = new QLineEdit;
@@ -248,6 +250,7 @@ FitSettings AutoEqDialog::settings(const FitSettings &base) const
     s.maxQ = std::max(field("minQ")->value(), field("maxQ")->value());
     s.lo = field("lo")->value();
     s.hi = field("hi")->value();
+    s.maxBands = std::clamp(int(std::lround(field("maxBands")->value())), 1, kBands);
     s.locked = {};
     for (const QString &part : locked_->text().split(QRegExp(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
         bool ok = false;

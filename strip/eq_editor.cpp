@@ -7,6 +7,7 @@
 #include "model/encodings.h"
 #include "model/typed_value.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QIcon>
 #include <QLineEdit>
@@ -38,6 +39,17 @@ EqEditor::EqEditor(Console &console, MainForm &mainForm, QObject *parent)
     connect(ui.BT_GEQ, &QPushButton::clicked, this, &EqEditor::on_BT_GEQ_clicked);
     connect(ui.BT_EQ_BYPASS, &QPushButton::clicked, this, &EqEditor::on_BT_EQ_BYPASS_clicked);
     connect(ui.BT_EQ_RESET, &QPushButton::clicked, this, &EqEditor::on_BT_EQ_RESET_clicked);
+    standardBands_ = new QAction(ui.BT_EQ_RESET);
+    showStandardBandsText();
+    ui.BT_EQ_RESET->addAction(standardBands_);
+    ui.BT_EQ_RESET->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(standardBands_, &QAction::triggered, this, &EqEditor::standardBands);
+}
+
+void EqEditor::showStandardBandsText()
+{
+    standardBands_->setText(con.text(QStringLiteral("恢复标准频段（31 个标准频率与 Q，0 dB）"),
+                                     QStringLiteral("Back to the standard bands (31 standard frequencies and Q, 0 dB)")));
 }
 
 // ------------------------------------------------------------ band commit
@@ -233,6 +245,38 @@ void EqEditor::on_BT_EQ_RESET_clicked()
         moveGain(b, kEqGainFlat);
         markerGain(b);
     }
+}
+
+void EqEditor::standardBands()
+{
+    const int c = channel();
+    Store &s = con.store;
+    ParamImage &img = s.Param_Image;
+    // The standard bands are a fresh image's.
+    static const ParamImage fresh = [] {
+        ParamImage p;
+        p.loadDefaults();
+        return p;
+    }();
+    const int selected = s.Current_Band;
+    con.edits.name(con.text(QStringLiteral("通道%1 · 标准频段"), QStringLiteral("CH%1 · standard bands")).arg(c + 1));
+    for (int b = 0; b < kBands; ++b) {
+        const bool standard = img.EQ_Freq(c, b) == fresh.EQ_Freq(c, b) && img.EQ_Gain(c, b) == fresh.EQ_Gain(c, b) &&
+                              img.EQ_Q(c, b) == fresh.EQ_Q(c, b);
+        s.EQ_Saved_Gain[c][b] = fresh.EQ_Gain(c, b);
+        if (standard)
+            continue;
+        img.EQ_Freq(c, b) = fresh.EQ_Freq(c, b);
+        img.EQ_Gain(c, b) = fresh.EQ_Gain(c, b);
+        img.EQ_Q(c, b) = fresh.EQ_Q(c, b);
+        commitBandFrames(con, c, b);
+    }
+    con.response.EQ_Response_Update(c);
+    con.response.Curve_Points_Update(c);
+    for (int b = 0; b < kBands; ++b)
+        refreshBand(b);
+    s.Current_Band = uint8_t(selected);
+    emit graphChanged();
 }
 
 // ------------------------------------------------------------ modes, bypass

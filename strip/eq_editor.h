@@ -20,6 +20,8 @@
 
 class QSlider;
 
+class QAction;
+
 namespace kx {
 
 class EqEditor : public QObject, public EventRoute
@@ -42,6 +44,11 @@ public:
     void on_BT_GEQ_clicked();
     void on_BT_EQ_BYPASS_clicked();
     void on_BT_EQ_RESET_clicked();
+    // The flat reset's right-click item: the 31 standard frequencies and Q,
+    // 0 dB, as one step (the reset itself keeps its own behaviour).
+    void standardBands();
+    QAction *standardBandsAction() const { return standardBands_; }
+    void showStandardBandsText();
     // A band marker dragged on the graph to freq (Hz) and gain (stored
     // units): stored, shown and sent as a gain edit of the band.
     void bandDragged(int b, int freq, int gain);
@@ -82,6 +89,7 @@ signals:
     void markerGainWanted(int b);
 
 private:
+    QAction *standardBands_ = nullptr;
     int channel() const { return con.store.Current_Channel; }
     // The gain edit of band b: store, show, commit, marker, LED.
     void storeGain(int b, int raw);

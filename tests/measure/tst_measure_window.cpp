@@ -177,8 +177,12 @@ private slots:
                 r += std::pow(p[i + 1].y() - 2 * p[i].y() + p[i - 1].y(), 2);
             return r;
         };
-        const double raw = roughness();
+        // A new measurement is shown smoothed by 1/6 octave, the fit's own.
+        QCOMPARE(w.measures().kept(0).smoothing, kFitSmoothing);
         QMenu *smoothing = w.measures().menu()->actions().at(2)->menu();
+        smoothing->actions().first()->trigger(); // none
+        QCOMPARE(w.measures().kept(0).smoothing, 0);
+        const double raw = roughness();
         QAction *third = smoothing->actions().last();
         QCOMPARE(third->text(), QStringLiteral("1/3"));
         third->trigger();
@@ -234,7 +238,8 @@ private slots:
         // The graph previews the fit.
         const QPolygonF preview = w.measureStrokes()[1].points;
         QVERIFY(preview != predictedBefore);
-        QVERIFY(fit.after[WholeRange].rms < fit.before[WholeRange].rms / 2);
+        QVERIFY2(fit.after[WholeRange].rms < fit.before[WholeRange].rms / 2,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(fit.before[WholeRange].rms).arg(fit.after[WholeRange].rms)));
         for (const BandValue &b : fit.bands)
             QVERIFY(gainDb(b) <= 4.0 + 1e-9);
         QVERIFY(d->figures()->text().contains(QStringLiteral("%1 dB").arg(fit.after[WholeRange].rms, 0, 'f', 2)));

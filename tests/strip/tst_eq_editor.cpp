@@ -1,11 +1,14 @@
 // The EQ band columns against the simulated machine: typed values, the gain
 // slider, the LEDs, one Q for all bands, the flat reset, the link copy, the
 // bypass and the PEQ/GEQ modes; asserted on the frames the machine received.
+#include "app/edit_history.h"
 #include "forms/look_book.h"
 #include "strip/eq_editor.h"
 #include "tests/strip/strip_rig.h"
 
+#include <QAction>
 #include <QSlider>
+#include <QUndoStack>
 
 using namespace kx;
 using namespace kx::test;
@@ -34,6 +37,7 @@ private slots:
     void ledSwitchesBandOffAndBack();
     void oneQForAllBands();
     void flatReset();
+    void standardBandsAsOneStep();
     void linkCopy_data();
     void linkCopy();
     void steppedValuesClampIntoRange_data();
@@ -242,6 +246,49 @@ void tst_EqEditor::oneQForAllBands()
         QCOMPARE(rig->tables().Edit_EQ_Q_Table[size_t(b)]->text(), QStringLiteral("1.5"));
     }
     QCOMPARE(int(rig->con.store.Current_Band), 0);
+    QVERIFY(rig->bandsAgree());
+}
+
+// The flat reset's right-click item puts back the standard frequencies and
+// Q at 0 dB: only the bands that differ are sent, on both sides, and one
+// undo takes all of it back.
+void tst_EqEditor::standardBandsAsOneStep()
+{
+    ParamImage fresh;
+    fresh.loadDefaults();
+    rig->setBand(kCh, 2, 40, 200, 50);
+    rig->setBand(kCh, 9, 160, 90, 12);
+    rig->setBand(kCh, 30, fresh.EQ_Freq(kCh, 30), 150, 30);
+    rig->window->history().cut();
+    rig->settle();
+    const ParamImage before = rig->img();
+    const int steps = rig->window->history().stack().count();
+    QAction *item = rig->window->eqEditor().standardBandsAction();
+    QVERIFY(rig->ui().BT_EQ_RESET->actions().contains(item));
+    QCOMPARE(rig->ui().BT_EQ_RESET->contextMenuPolicy(), Qt::ActionsContextMenu);
+    item->trigger();
+    rig->window->history().cut();
+    for (int b = 0; b < kBands; ++b) {
+        QCOMPARE(int(rig->img().EQ_Freq(kCh, b)), int(fresh.EQ_Freq(kCh, b)));
+        QCOMPARE(int(rig->img().EQ_Gain(kCh, b)), int(fresh.EQ_Gain(kCh, b)));
+        QCOMPARE(int(rig->img().EQ_Q(kCh, b)), int(fresh.EQ_Q(kCh, b)));
+    }
+    QList<int> sent;
+    for (const EqFrame &f : rig->eqFrames())
+        if (!sent.contains(f.band))
+            sent << f.band;
+    QList<int> moved;
+    for (int b = 0; b < kBands; ++b)
+        if (before.EQ_Freq(kCh, b) != fresh.EQ_Freq(kCh, b) || before.EQ_Gain(kCh, b) != fresh.EQ_Gain(kCh, b) ||
+            before.EQ_Q(kCh, b) != fresh.EQ_Q(kCh, b))
+            moved << b;
+    QVERIFY(moved.contains(2) && moved.contains(9) && !moved.contains(30));
+    QCOMPARE(sent, moved);
+    QVERIFY(rig->bandsAgree());
+    QCOMPARE(rig->window->history().stack().count(), steps + 1);
+    rig->window->history().undo();
+    QVERIFY(rig->barrier());
+    QVERIFY(rig->img() == before);
     QVERIFY(rig->bandsAgree());
 }
 
