@@ -130,10 +130,11 @@ void Ui_SenceManage::setupUi(QDialog *d)
     }
 
     BT_SAVE = commandButton(d, "BT_SAVE", {58, 272, 75, 33}, false);
-    // Its sheet names no text colour: the palette's, dark, as the light seat
-    // of the background picture is drawn for, whatever the desktop's theme.
+    // Its sheet names no text colour, so the palette's shows: black by
+    // default, on the black bevel the style draws for the sheet's transparent
+    // background with a border colour. White, as the dialog's other lettering.
     QPalette ink = BT_SAVE->palette();
-    ink.setColor(QPalette::ButtonText, QColor(16, 18, 22));
+    ink.setColor(QPalette::ButtonText, QColor(255, 255, 255));
     BT_SAVE->setPalette(ink);
     BT_CALL = commandButton(d, "BT_CALL", {170, 272, 75, 33}, true);
     BT_DEL = commandButton(d, "BT_DEL", {284, 272, 75, 33}, true);

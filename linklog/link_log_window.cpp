@@ -155,7 +155,7 @@ LinkLogWindow::LinkLogWindow(Console &con, QWidget *parent) : QDialog(parent), c
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
     table_->setColumnWidth(0, 80);
-    table_->setColumnWidth(1, 70);
+    table_->setColumnWidth(1, 90);
     table_->setColumnWidth(2, 190);
     table_->setColumnWidth(3, 330);
 

@@ -5,6 +5,11 @@
 // A change of the look on purpose renders them again:
 //   KX_LOOK_RENDER_TO=tests/look/reference build/tests/look/tst_look
 #include "app/tarnell.h"
+#include "compare/compare_dialog.h"
+#include "compare/image_compare.h"
+#include "linklog/link_log_window.h"
+#include "measure/measure_dialogs.h"
+#include "sheet/sheet_dialog.h"
 #include "dialogs/about_form.h"
 #include "app/dialogs.h"
 #include "dialogs/car_map.h"
@@ -105,6 +110,7 @@ private:
     // Renders every picture of one language, before and after the read-back,
     // by name ("main-en-before", "sources-zh-after", ...).
     QMap<QString, QImage> renderAll(bool english);
+    void consoleDialogs(SeededWindow &seeded, const QString &lang, QMap<QString, QImage> &out);
     // What is wrong with one picture; empty when it matches its reference.
     QString check(const QString &name, const QImage &image);
 
@@ -171,7 +177,54 @@ QMap<QString, QImage> tst_Look::renderAll(bool english)
     dialogs(QStringLiteral("-before"));
     seeded.readBack();
     dialogs(QStringLiteral("-after"));
+    consoleDialogs(seeded, lang, out);
     return out;
+}
+
+// The console's own dialogs, built as their controllers build them, with
+// fixed contents (no fit figures, no link-log times): the measurement import,
+// the Auto EQ, the two compares (one with rows), the link log, the tuning
+// sheet's title dialog.
+void tst_Look::consoleDialogs(SeededWindow &seeded, const QString &lang, QMap<QString, QImage> &out)
+{
+    kx::Console &con = seeded.con;
+    const bool english = con.Language_English != 0;
+    kx::measure::ImportDialog import(2, english);
+    import.addFile(QStringLiteral("/tmp/seat1.txt"));
+    import.show();
+    out[QStringLiteral("import") + lang] = render(&import);
+    kx::measure::AutoEqDialog autoEq(2, kx::measure::Target{}, kx::measure::FitSettings{}, english);
+    autoEq.showBypassed(true);
+    autoEq.show();
+    out[QStringLiteral("auto-eq") + lang] = render(&autoEq);
+
+    kx::ParamImage machine = con.store.Param_Image;
+    machine.CH_Volume(0) = uint16_t(machine.CH_Volume(0) / 2);
+    machine.EQ_Gain(1, 4) = 200;
+    kx::compare::Options opt;
+    opt.english = english;
+    opt.machineSetApart = true;
+    kx::CompareDialog withMachine(kx::CompareDialog::WithMachine, con);
+    withMachine.showComparison(kx::compare::compareImages(con.store.Param_Image, machine, opt),
+                               con.text(QStringLiteral("控制台"), QStringLiteral("Console")),
+                               con.text(QStringLiteral("机器"), QStringLiteral("Machine")));
+    withMachine.show();
+    out[QStringLiteral("compare-machine") + lang] = render(&withMachine);
+    kx::CompareDialog files(kx::CompareDialog::Files, con);
+    files.show();
+    out[QStringLiteral("compare-files") + lang] = render(&files);
+
+    kx::LinkLogWindow log(con);
+    log.show();
+    log.clearButton()->click();
+    out[QStringLiteral("link-log") + lang] = render(&log);
+    kx::SheetDialog sheet(kx::SheetTitle{QStringLiteral("Estate 2.0"), QString(), QString(), QString()},
+                          kx::Paper::A4, english);
+    sheet.show();
+    // No text cursor: it blinks.
+    if (QWidget *focus = sheet.focusWidget())
+        focus->clearFocus();
+    out[QStringLiteral("sheet") + lang] = render(&sheet);
 }
 
 QString tst_Look::check(const QString &name, const QImage &image)
@@ -211,7 +264,7 @@ void tst_Look::windowsAndDialogs()
     ownSheets.clear();
     const QMap<QString, QImage> pictures = renderAll(english);
     QVERIFY2(ownSheets.isEmpty(), qPrintable(ownSheets.join(QLatin1Char(' '))));
-    QCOMPARE(pictures.size(), 14);
+    QCOMPARE(pictures.size(), 20);
     QStringList wrong;
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
         const QString problem = check(it.key(), it.value());

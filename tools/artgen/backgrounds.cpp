@@ -499,13 +499,11 @@ void paintSceneManager(Ctx &c, int w, int h)
         drawWell(c, QRectF(491, rowY[i] - 1, 40, 18));  // Label_Mark_N 495, y, 32 x 16
     }
 
-    // Command bar: seats of BT_SAVE, BT_CALL, BT_DEL and BT_EXIT. The three
-    // with green lettering sit on dark plates; "Save" / "保存" is lettered in
-    // the button's dark text colour, so its plate is light.
+    // Command bar: seats of BT_SAVE, BT_CALL, BT_DEL and BT_EXIT, all dark:
+    // the buttons letter them light (green, and white for Save).
     drawPanel(c, QRectF(3, 267, w - 6, 41), 6);
-    drawPlateColours(c, QRectF(58, 272, 75, 33), QColor(226, 231, 237), QColor(178, 186, 197), QColor(240, 243, 246),
-                     5);
-    for (const QRectF &b : {QRectF(170, 272, 75, 33), QRectF(284, 272, 75, 33), QRectF(408, 272, 81, 33)})
+    for (const QRectF &b : {QRectF(58, 272, 75, 33), QRectF(170, 272, 75, 33), QRectF(284, 272, 75, 33),
+                            QRectF(408, 272, 81, 33)})
         drawPlate(c, b, Look::Nor, 5);
 }
 
