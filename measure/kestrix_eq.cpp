@@ -1,5 +1,6 @@
 // kestrix-eq: the automatic EQ and filter lists on scene files, without the
 // machine or a display.
+#include "acoustic/acoustic_command.h"
 #include "measure/eq_command.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,9 @@ const char kHelp[] =
     "  kestrix-eq export IN.SCE --channel N -o FILTERS.txt\n"
     "  kestrix-eq import FILTERS.txt --scene IN.SCE --channel N -o OUT.SCE\n"
     "  kestrix-eq response IN.SCE --channel N\n"
+    "  kestrix-eq sweep -o SWEEP.wav [--from HZ] [--to HZ] [--seconds S] [--rate HZ] [--level DBFS]\n"
+    "  kestrix-eq analyse RECORDING.wav... --sweep SWEEP.wav [--channels N] [--spacing S]\n"
+    "             [--calibration FILE] -o DIR [--json]\n"
     "A scene is FILE.SCE or FILE.ALL:N. Bad input: one line on standard error, status 2.\n"
     "An import that could not take every filter of the list: status 3.\n";
 
@@ -34,5 +38,7 @@ int main(int argc, char **argv)
         out << kHelp;
         return 0;
     }
+    if (!args.isEmpty() && kx::acoustic::isAcousticCommand(args.first()))
+        return kx::acoustic::runAcousticCommand(args, out, err);
     return kx::measure::runEqCommand(args, out, err);
 }
