@@ -21,6 +21,11 @@ constexpr double kGainFlat = 150;
 constexpr int kRounds = 2; // placement then joint optimisation, twice
 constexpr int kGuardPerOctave = 96; // the grid on which a lift in the barred zones is watched
 constexpr double kGuardWeight = 5.0; // residual weight of a lift there, per guard point
+// Residual weight of each band's gain (dB): where lowering every band and the
+// target's level together changes nothing the fit counts (GEQ bands side by
+// side, dips left alone beside them), the level stays with the offset rather
+// than drifting into the bands.
+constexpr double kGainTie = 0.1;
 constexpr double kHalfPowerDb = -3.010299956639812; // the "-3 dB" of a crossover's passband
 
 // A bounded value reached through an unbounded one: v = a + (b - a)(1 + sin u)/2,
@@ -48,6 +53,7 @@ struct Problem {
     std::vector<double> base; // response with the locked bands and no free band
     std::vector<double> goal; // aligned target, wide dips and high peaks clipped to the limits
     std::vector<double> w;    // residual weights: 0 on dips left alone
+    std::vector<bool> alone;  // a dip left alone: not chased, but not to be deepened
     std::vector<double> span; // octaves each grid point stands for
     std::vector<bool> barred; // no boost at this grid point
     Grid guard;               // 20..20000 Hz where no boost may go, closer than the fit grid
@@ -61,6 +67,27 @@ struct Band {
     double g = 0, lnf = 0, q = 1;
     int slot = 0;
 };
+
+// The residual at grid point i where the bands' sum is s and the target moved
+// by `offset`: the weighted error where the response is chased; on a dip left
+// alone, only how much deeper the bands make it against the target's level
+// (s - offset below 0): it is not filled, but it is not a free place for a
+// band's skirt either (every point counts in the figures). *slope:
+// d(residual)/d(s), d/d(offset) being its negative.
+double residualAt(const Problem &p, size_t i, double s, double offset, double *slope = nullptr)
+{
+    double r = 0.0, k = 0.0;
+    if (!p.alone[i]) {
+        r = p.w[i] * (p.base[i] + s - p.goal[i] - offset);
+        k = p.w[i];
+    } else if (s - offset < 0.0) {
+        r = s - offset;
+        k = 1.0;
+    }
+    if (slope)
+        *slope = k;
+    return r;
+}
 
 // 1/24 octave, closer where the narrowest band allowed is narrower than that
 // (towards 20 kHz a band's width in Hz shrinks with the sample rate's warping),
@@ -104,13 +131,14 @@ struct Residuals : Eigen::DenseFunctor<double> {
     const bool offsetFree;
     double &offset;
     const int per;
-    const int n; // fit grid points; the guard's follow
+    const int n; // fit grid points; the guard's follow, then one for each band's gain
+    const int m; // guard grid points
 
     Residuals(const Problem &pr, std::vector<Band> &b, const Sums &r, bool free, double &o)
         : DenseFunctor<double>(int(b.size()) * (pr.gainsOnly ? 1 : 3) + (free ? 1 : 0),
-                               int(pr.grid.f.size() + pr.guard.f.size())),
+                               int(pr.grid.f.size() + pr.guard.f.size() + b.size())),
           p(pr), bands(b), rest(r), offsetFree(free), offset(o), per(pr.gainsOnly ? 1 : 3),
-          n(int(pr.grid.f.size()))
+          n(int(pr.grid.f.size())), m(int(pr.guard.f.size()))
     {
     }
 
@@ -151,13 +179,15 @@ struct Residuals : Eigen::DenseFunctor<double> {
         for (const Band &b : bands)
             secs.push_back(eqBandSection(std::exp(b.lnf), b.g, b.q));
         for (int i = 0; i < n; ++i) {
-            double s = p.base[size_t(i)] + rest.fit[size_t(i)] - p.goal[size_t(i)] - offset;
+            double s = rest.fit[size_t(i)];
             for (const BiquadSection &sec : secs)
                 s += sectionDb(sec, p.grid.at[size_t(i)]);
-            fv[i] = p.w[size_t(i)] * s;
+            fv[i] = residualAt(p, size_t(i), s, offset);
         }
-        for (int k = 0; k < values() - n; ++k)
+        for (int k = 0; k < m; ++k)
             fv[n + k] = kGuardWeight * guardSum(secs, size_t(k));
+        for (size_t j = 0; j < bands.size(); ++j)
+            fv[n + m + int(j)] = kGainTie * bands[j].g;
         return 0;
     }
 
@@ -175,14 +205,23 @@ struct Residuals : Eigen::DenseFunctor<double> {
         std::vector<BandDesign> designs;
         for (const Band &b : bands)
             designs.push_back(eqBandDesign(std::exp(b.lnf), b.g, b.q));
+        // Each fit grid point's slope by the bands' sum there (0 where a
+        // one-sided residual is inactive).
+        std::vector<double> slopeAt(static_cast<size_t>(n), 0.0);
+        for (int i = 0; i < n; ++i) {
+            double s = rest.fit[size_t(i)];
+            for (const BandDesign &d : designs)
+                s += eqBandSlope(d, p.grid.at[size_t(i)]).db;
+            residualAt(p, size_t(i), s, offset, &slopeAt[size_t(i)]);
+        }
         for (size_t j = 0; j < bands.size(); ++j) {
             const int k = int(j) * per;
             const double cG = p.gain.slope(x[k]);
             const double cL = per == 3 ? p.lnf.slope(x[k + 1]) : 0.0;
             const double cQ = per == 3 ? bands[j].q * p.lnq.slope(x[k + 2]) : 0.0;
-            for (int i = 0; i < values(); ++i) {
+            for (int i = 0; i < n; ++i) {
                 const BandSlope s = eqBandSlope(designs[j], p.grid.at[size_t(i)]);
-                const double w = p.w[size_t(i)];
+                const double w = slopeAt[size_t(i)];
                 J(i, k) = w * s.dGain * cG;
                 if (per == 3) {
                     J(i, k + 1) = w * s.dLnFreq * cL;
@@ -191,7 +230,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
             }
         }
         // A band's response in the barred zone counts only where it lifts.
-        for (int k = 0; k < values() - n; ++k) {
+        for (int k = 0; k < m; ++k) {
             for (size_t j = 0; j < bands.size(); ++j) {
                 const int c = int(j) * per;
                 BandSlope s = eqBandSlope(designs[j], p.guard.at[size_t(k)]);
@@ -204,9 +243,15 @@ struct Residuals : Eigen::DenseFunctor<double> {
                 }
             }
         }
+        for (size_t j = 0; j < bands.size(); ++j) {
+            const int row = n + m + int(j);
+            for (int c = 0; c < inputs(); ++c)
+                J(row, c) = 0.0;
+            J(row, int(j) * per) = kGainTie * p.gain.slope(x[int(j) * per]);
+        }
         if (offsetFree) {
             for (int i = 0; i < n; ++i)
-                J(i, inputs() - 1) = -p.w[size_t(i)];
+                J(i, inputs() - 1) = -slopeAt[size_t(i)];
             for (int k = n; k < values(); ++k)
                 J(k, inputs() - 1) = 0.0;
         }
@@ -258,25 +303,34 @@ Sums sumsOf(const std::vector<Band> &bands, const Problem &p)
     return s;
 }
 
+// The offset that is best for the chased points, each weighted by
+// `weight(i)` (the dips left alone, one-sided, are counted at it afterwards).
+template <typename Weight>
+double bestOffset(const Problem &p, const std::vector<double> &s, Weight weight)
+{
+    double sa = 0.0, so = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (p.alone[i])
+            continue;
+        const double a = p.w[i] * p.w[i] * weight(i);
+        sa += a;
+        so += a * (p.base[i] + s[i] - p.goal[i]);
+    }
+    return sa > 0.0 ? so / sa : 0.0;
+}
+
 // The squared error of the free bands' sum `s` over the fit range, dB^2 x
 // octaves, each point for the octaves it stands for; with a free offset at
 // its best, else at `offset`.
 double errorEnergy(const Problem &p, const std::vector<double> &s, double offset)
 {
     const size_t n = s.size();
-    if (p.offsetFree) {
-        double sa = 0.0, so = 0.0;
-        for (size_t i = 0; i < n; ++i) {
-            const double a = p.w[i] * p.w[i] * p.span[i];
-            sa += a;
-            so += a * (p.base[i] + s[i] - p.goal[i]);
-        }
-        offset = sa > 0.0 ? so / sa : 0.0;
-    }
+    if (p.offsetFree)
+        offset = bestOffset(p, s, [&](size_t i) { return p.span[i]; });
     double e = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        const double d = p.base[i] + s[i] - p.goal[i] - offset;
-        e += p.w[i] * p.w[i] * p.span[i] * d * d;
+        const double r = residualAt(p, i, s[i], offset);
+        e += p.span[i] * r * r;
     }
     return e;
 }
@@ -418,19 +472,11 @@ std::vector<Quantised> quantise(const Problem &p, const std::vector<Band> &bands
         for (size_t k = 0; k < m; ++k)
             gsum[k] += guard.back()[k];
     }
-    double sw = 0.0;
-    for (double w : p.w)
-        sw += w * w;
     auto cost = [&](const std::vector<double> &s, const std::vector<double> &g) {
-        double o = 0.0;
-        if (offsetFree && sw > 0.0) {
-            for (size_t i = 0; i < n; ++i)
-                o += p.w[i] * p.w[i] * (p.base[i] + s[i] - p.goal[i]);
-            o /= sw;
-        }
+        const double o = offsetFree ? bestOffset(p, s, [](size_t) { return 1.0; }) : 0.0;
         double c = 0.0;
         for (size_t i = 0; i < n; ++i) {
-            const double e = p.w[i] * (p.base[i] + s[i] - p.goal[i] - o);
+            const double e = residualAt(p, i, s[i], o);
             c += e * e;
         }
         for (double v : g)
@@ -508,6 +554,43 @@ std::vector<double> rawBandsDb(const BandSet &bands, const BandMask *only, const
             out[i] += sectionDb(s, evalPoint(freq[i]));
     }
     return out;
+}
+
+// The free bands' sum on the fit grid.
+std::vector<double> sumOfPresent(const Problem &p, const BandSet &bands, const BandMask &locked)
+{
+    BandMask free{};
+    for (int b = 0; b < kBands; ++b)
+        free[size_t(b)] = !locked[size_t(b)];
+    return rawBandsDb(bands, &free, p.grid.f);
+}
+
+// Whether the free bands of `bands` are a result the fit could give: each
+// within the limits (a used one within the range), no more used than allowed,
+// and their lifts where no boost may go at most kBarredLiftDb.
+bool admissible(const Problem &p, const BandSet &bands, const FitSettings &st, double lo, double hi)
+{
+    std::vector<double> lift(p.guard.f.size(), 0.0);
+    int used = 0;
+    for (int b = 0; b < kBands; ++b) {
+        const BandValue &v = bands[size_t(b)];
+        if (st.locked[size_t(b)] || v.gain == kGainFlat)
+            continue;
+        ++used;
+        const double g = gainDb(v), q = v.q / 10.0;
+        if (g > st.maxBoostDb + 1e-9 || g < st.maxCutDb - 1e-9 || q < st.minQ - 1e-9 || q > st.maxQ + 1e-9 ||
+            v.freq < lo - 1e-9 || v.freq > hi + 1e-9)
+            return false;
+        const BiquadSection s = eqBandSectionRaw(v.freq, v.gain, v.q);
+        for (size_t k = 0; k < lift.size(); ++k)
+            lift[k] += std::max(0.0, sectionDb(s, p.guard.at[k]));
+    }
+    if (!st.gainsOnly && used > st.maxBands)
+        return false;
+    for (double l : lift)
+        if (l > kBarredLiftDb)
+            return false;
+    return true;
 }
 
 std::vector<double> fixedDb(const std::vector<double> &freq)
@@ -826,6 +909,7 @@ FitResult fitBands(const FitProblem &problem)
     }
     p.goal.resize(n);
     p.w.assign(n, 1.0);
+    p.alone.assign(n, false);
     for (size_t i = 0; i < n; ++i)
         p.goal[i] = t[i] + o0;
     // A dip deeper than the boost limit: narrow ones are left alone, wide ones
@@ -842,10 +926,12 @@ FitResult fitBands(const FitProblem &problem)
             ++r;
         const bool narrow = std::log2(p.grid.f[r] / p.grid.f[l]) < kNarrowDipOctaves;
         for (size_t k = l; k <= r; ++k) {
-            if (st.leaveNarrowDips && narrow)
+            if (st.leaveNarrowDips && narrow) {
                 p.w[k] = 0.0;
-            else
+                p.alone[k] = true;
+            } else {
                 p.goal[k] = std::min(p.goal[k], p.base[k] + st.maxBoostDb);
+            }
         }
         i = r + 1;
     }
@@ -863,8 +949,10 @@ FitResult fitBands(const FitProblem &problem)
             --l;
         while (r + 1 < n && p.barred[r + 1] && p.goal[r + 1] - p.base[r + 1] > 0.0)
             ++r;
-        for (size_t k = l; k <= r; ++k)
+        for (size_t k = l; k <= r; ++k) {
             p.w[k] = 0.0;
+            p.alone[k] = true;
+        }
         i = r + 1;
     }
 
@@ -921,12 +1009,64 @@ FitResult fitBands(const FitProblem &problem)
         res.bands = orderedBands(res.bands, st.locked);
     res.offsetDb = offset + o0;
 
-    Curve before{p.grid.f, onGrid.db}, after{p.grid.f, core};
-    const std::vector<double> fitted = rawBandsDb(res.bands, nullptr, p.grid.f);
-    for (size_t i = 0; i < n; ++i)
-        after.db[i] += fitted[i];
+    // What the channel does now, summed as the fitted bands' response is, so
+    // that the present bands give exactly the figures before.
+    Curve before{p.grid.f, core};
+    if (problem.eqInCircuit)
+        for (size_t i = 0; i < n; ++i)
+            before.db[i] += presentAll[i];
+    auto figuresWith = [&](const BandSet &set) {
+        Curve after{p.grid.f, core};
+        const std::vector<double> db = rawBandsDb(set, nullptr, p.grid.f);
+        for (size_t i = 0; i < n; ++i)
+            after.db[i] += db[i];
+        return figuresAgainst(after, problem.target, &problem.crossovers, lo, hi, true);
+    };
     res.before = figuresAgainst(before, problem.target, &problem.crossovers, lo, hi, true);
-    res.after = figuresAgainst(after, problem.target, &problem.crossovers, lo, hi, true);
+    res.after = figuresWith(res.bands);
+    // A fit never leaves the channel worse over the range than it is: if the
+    // fitted bands would, the present bands are kept when they keep to the
+    // limits and the barred zones (a fit again from a fit's result), else the
+    // free bands are left flat when that is no worse, each said so; else
+    // nothing changes.
+    if (res.after[WholeRange].rms > res.before[WholeRange].rms) {
+        if (problem.eqInCircuit && admissible(p, problem.present, st, lo, hi)) {
+            FitResult kept = res;
+            kept.bands = problem.present;
+            kept.after = res.before;
+            kept.bandsUsed = 0;
+            for (int b = 0; b < kBands; ++b)
+                kept.bandsUsed += !st.locked[size_t(b)] && problem.present[size_t(b)].gain != kGainFlat;
+            kept.offsetDb = o0 + (st.freeOffset ? bestOffset(p, sumOfPresent(p, problem.present, st.locked),
+                                                             [](size_t) { return 1.0; })
+                                                : 0.0);
+            kept.note = QStringLiteral("the present bands do better than any fit within the limits: they are kept");
+            kept.ok = true;
+            return kept;
+        }
+        BandSet flat = problem.present;
+        for (int b = 0; b < kBands; ++b)
+            if (!st.locked[size_t(b)])
+                flat[size_t(b)].gain = uint16_t(kGainFlat);
+        if (!st.gainsOnly)
+            flat = orderedBands(flat, st.locked);
+        const RegionFigures withFlat = figuresWith(flat);
+        if (withFlat[WholeRange].rms > res.before[WholeRange].rms) {
+            FitResult kept;
+            kept.bands = problem.present;
+            kept.before = kept.after = res.before;
+            kept.why = QStringLiteral("no setting of the free bands within the limits does better than the present "
+                                      "ones: nothing changed");
+            return kept;
+        }
+        res.bands = flat;
+        res.after = withFlat;
+        res.bandsUsed = 0;
+        res.offsetDb =
+            o0 + (st.freeOffset ? bestOffset(p, std::vector<double>(n, 0.0), [](size_t) { return 1.0; }) : 0.0);
+        res.note = QStringLiteral("no setting of the free bands within the limits improved the response: they are "
+                                  "left flat");
+    }
     res.ok = true;
     return res;
 }

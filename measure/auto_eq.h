@@ -109,13 +109,16 @@ RegionFigures predictionFigures(const ChannelMeasurement &m, const ParamImage &i
 struct FitResult {
     bool ok = false;
     QString why;    // when !ok, one line
+    QString note;   // when ok, one line worth showing, or empty: the present bands kept, or
+                    // the free bands left flat, as no fitted setting did better
     BandSet bands;  // every band; locked ones as given; the used free ones in ascending
                     // frequency (orderedBands), the unused ones flat at their standard
                     // frequency and Q (in GEQ mode all keep their frequency and Q)
     int bandsUsed = 0; // free bands off 0 dB
     double offsetDb = 0.0;     // target + crossovers + offset is what the response follows
     RegionFigures before, after; // on the fit grid against the target and crossovers, as
-                                 // errorFigures(); `before` depends on neither the limits nor the locks
+                                 // errorFigures(); `before` depends on neither the limits nor the locks;
+                                 // after[WholeRange].rms <= before[WholeRange].rms
 };
 
 // What the fit works on.
@@ -139,7 +142,10 @@ FitProblem problemFor(const ChannelMeasurement &m, const ParamImage &image, int 
                       const Target &target, const FitSettings &settings, int smoothing);
 
 // Refused (ok false) when the range holds fewer than 10 points of the
-// measurement or a setting is out of its range.
+// measurement or a setting is out of its range, and when neither the fitted
+// bands nor flat free bands do as well over the range as the present bands
+// (a refit under tighter limits): then the bands are the present ones.
+// Otherwise the result is never worse over the range than `before`.
 FitResult fitBands(const FitProblem &problem);
 
 // Bands are independent sections, so their order changes nothing in the

@@ -140,6 +140,10 @@ private slots:
     void beforeDependsOnNoLimit();
     void defaultRangeIsTheHalfPowerPassband_data();
     void defaultRangeIsTheHalfPowerPassband();
+    void fitHalvesTheErrorAndNeverWorsens_data();
+    void fitHalvesTheErrorAndNeverWorsens();
+    void refitUnderTighterLimitsChangesNothing_data();
+    void refitUnderTighterLimitsChangesNothing();
 };
 
 void tst_AutoEq::bandSlopesAreExact_data()
@@ -713,6 +717,158 @@ void tst_AutoEq::defaultRangeIsTheHalfPowerPassband()
              qPrintable(QString::number(hi)));
     QCOMPARE(lo, std::round(lo)); // whole Hz, as the bands are set
     QCOMPARE(hi, std::round(hi));
+}
+
+void tst_AutoEq::fitHalvesTheErrorAndNeverWorsens_data()
+{
+    // A cabin measured raw (processing off), fitted over the channel's
+    // half-power passband from the bands' standard frequencies and Q 3, in GEQ
+    // mode (only gains move) or not. Crossovers: type (0 Butterworth, 1
+    // Linkwitz), slope index (0: 6 dB/oct, 1: 12, 3: 24), corner; 0 Hz: off.
+    QTest::addColumn<bool>("gainsOnly");
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("hpType");
+    QTest::addColumn<int>("hpSlope");
+    QTest::addColumn<int>("hpHz");
+    QTest::addColumn<int>("lpType");
+    QTest::addColumn<int>("lpSlope");
+    QTest::addColumn<int>("lpHz");
+    QTest::addColumn<double>("maxBoost");
+    QTest::addColumn<bool>("locks");  // bands 3 and 20 locked (at 0 dB)
+    QTest::addColumn<bool>("halves"); // the error over the range must halve
+    // A woofer between a 12 dB/oct high-pass at 60 Hz and a 24 dB/oct
+    // low-pass at 3.5 kHz: a third of its passband lies in the octaves where
+    // no band may boost, the rest is open to the bands, and the cabin's
+    // deviations there can be taken out whatever the mode.
+    QTest::newRow("woofer, GEQ, seed 7, bands 3 and 20 locked, +4 dB")
+        << true << 7u << 0 << 1 << 60 << 1 << 3 << 3500 << 4.0 << true << true;
+    QTest::newRow("woofer, PEQ, seed 7, bands 3 and 20 locked, +4 dB")
+        << false << 7u << 0 << 1 << 60 << 1 << 3 << 3500 << 4.0 << true << true;
+    for (bool geq : {true, false})
+        for (unsigned seed : {1u, 2u, 3u, 4u}) {
+            const char *mode = geq ? "GEQ" : "PEQ";
+            QTest::addRow("woofer, %s, seed %u", mode, seed)
+                << geq << seed << 0 << 1 << 60 << 1 << 3 << 3500 << 6.0 << false << true;
+            // Where the octaves no band may boost hold much of the range, or
+            // the cabin's bass modes (35 .. 350 Hz) fall into the octave above
+            // a 45 Hz high-pass, the dips there are left alone and stay in the
+            // error: the fit must still never make it worse.
+            QTest::addRow("full range, high-pass 45 Hz, %s, seed %u", mode, seed)
+                << geq << seed << 0 << 3 << 45 << 0 << 0 << 0 << 6.0 << false << false;
+            QTest::addRow("mid, 300 .. 3500 Hz, %s, seed %u", mode, seed)
+                << geq << seed << 1 << 3 << 300 << 1 << 3 << 3500 << 6.0 << false << false;
+            QTest::addRow("sub, low-pass 80 Hz, %s, seed %u", mode, seed)
+                << geq << seed << 0 << 0 << 0 << 1 << 3 << 80 << 6.0 << false << false;
+        }
+}
+
+void tst_AutoEq::fitHalvesTheErrorAndNeverWorsens()
+{
+    QFETCH(bool, gainsOnly);
+    QFETCH(unsigned, seed);
+    QFETCH(int, hpType);
+    QFETCH(int, hpSlope);
+    QFETCH(int, hpHz);
+    QFETCH(int, lpType);
+    QFETCH(int, lpSlope);
+    QFETCH(int, lpHz);
+    QFETCH(double, maxBoost);
+    QFETCH(bool, locks);
+    QFETCH(bool, halves);
+    ParamImage img = flatImage();
+    if (hpHz > 0) {
+        img.HPF_Off(kCh) = 0;
+        img.HPF_Type(kCh) = uint8_t(hpType);
+        img.HPF_Slope(kCh) = uint8_t(hpSlope);
+        img.HPF_Freq(kCh) = uint16_t(hpHz);
+    }
+    if (lpHz > 0) {
+        img.LPF_Off(kCh) = 0;
+        img.LPF_Type(kCh) = uint8_t(lpType);
+        img.LPF_Slope(kCh) = uint8_t(lpSlope);
+        img.LPF_Freq(kCh) = uint16_t(lpHz);
+    }
+    const ChannelMeasurement m = takeMeasurement(test::cabinResponse(seed), MeasuredWith::Raw, img, kCh);
+    FitSettings s;
+    defaultFitRange(img, kCh, &s.lo, &s.hi);
+    s.gainsOnly = gainsOnly;
+    s.maxBoostDb = maxBoost;
+    s.locked[2] = s.locked[19] = locks;
+    const BandSet present = bandsOf(img, kCh);
+    const double offBefore = rmsAgainstCrossovers(m, img, Target{}, s.lo, s.hi, kFitSmoothing);
+    const FitResult r = fitInto(img, m, Target{}, s, kFitSmoothing);
+    QVERIFY2(r.ok, qPrintable(r.why));
+    const double before = r.before[WholeRange].rms, after = r.after[WholeRange].rms;
+    const double offAfter = rmsAgainstCrossovers(m, img, Target{}, s.lo, s.hi, kFitSmoothing);
+    qInfo("RMS %.2f -> %.2f dB over %.0f .. %.0f Hz (off the fit's grid %.2f -> %.2f), %d bands%s%s", before, after,
+          s.lo, s.hi, offBefore, offAfter, r.bandsUsed, r.note.isEmpty() ? "" : "; ", qPrintable(r.note));
+    const QString figures = QStringLiteral("%1 -> %2 dB").arg(before).arg(after);
+    QVERIFY2(after <= before, qPrintable(figures));
+    if (halves) {
+        QVERIFY2(after < before / 2, qPrintable(figures));
+        QVERIFY2(offAfter < offBefore / 2, qPrintable(QStringLiteral("%1 -> %2 dB").arg(offBefore).arg(offAfter)));
+    }
+    for (int b = 0; b < kBands; ++b) {
+        const BandValue &v = r.bands[size_t(b)];
+        if (s.locked[size_t(b)])
+            QCOMPARE(v, present[size_t(b)]);
+        if (gainsOnly) {
+            QCOMPARE(v.freq, present[size_t(b)].freq);
+            QCOMPARE(v.q, present[size_t(b)].q);
+        }
+        QVERIFY(gainDb(v) <= maxBoost);
+    }
+    // Within the octave above the high-pass corner and below the low-pass
+    // corner and beyond, the boosts' skirts add up to 0.1 dB at most.
+    const std::vector<double> f = logGrid(20, 20000, 192);
+    std::vector<double> lift(f.size(), 0.0);
+    for (int b = 0; b < kBands; ++b) {
+        BandSet one{};
+        one[size_t(b)] = r.bands[size_t(b)];
+        const std::vector<double> db = bandsDb(one, f);
+        for (size_t i = 0; i < f.size(); ++i)
+            lift[i] += std::max(0.0, db[i]);
+    }
+    for (size_t i = 0; i < f.size(); ++i)
+        if ((hpHz > 0 && f[i] <= 2.0 * hpHz) || (lpHz > 0 && f[i] >= lpHz / 2.0))
+            QVERIFY2(lift[i] <= 0.1 + 1e-9, qPrintable(QStringLiteral("%1 dB at %2 Hz").arg(lift[i]).arg(f[i])));
+}
+
+void tst_AutoEq::refitUnderTighterLimitsChangesNothing_data()
+{
+    QTest::addColumn<bool>("gainsOnly");
+    QTest::addColumn<unsigned>("seed");
+    for (bool geq : {true, false})
+        for (unsigned seed : {2u, 5u})
+            QTest::addRow("%s, seed %u", geq ? "GEQ" : "PEQ", seed) << geq << seed;
+}
+
+void tst_AutoEq::refitUnderTighterLimitsChangesNothing()
+{
+    // Bands fitted with room to work, then fitted again allowed 0.5 dB each
+    // way: no such setting comes near what the channel does now, and flat
+    // bands do worse still, so the refit refuses and leaves the bands.
+    QFETCH(bool, gainsOnly);
+    QFETCH(unsigned, seed);
+    ParamImage img = flatImage();
+    const ChannelMeasurement m = takeMeasurement(test::cabinResponse(seed), MeasuredWith::Raw, img, kCh);
+    FitSettings s;
+    s.gainsOnly = gainsOnly;
+    const FitResult first = fitInto(img, m, Target{}, s, kFitSmoothing);
+    QVERIFY(first.ok && first.bandsUsed > 3);
+    const BandSet fitted = bandsOf(img, kCh);
+    s.maxBoostDb = 0.5;
+    s.maxCutDb = -0.5;
+    const FitResult again = fitBands(problemFor(m, img, kCh, Target{}, s, kFitSmoothing));
+    QVERIFY(!again.ok);
+    QVERIFY(!again.why.isEmpty());
+    QVERIFY(again.bands == fitted);
+    QCOMPARE(again.before[WholeRange].rms, again.after[WholeRange].rms);
+    // The same fit from flat bands does what it can and says nothing.
+    ParamImage flat = flatImage();
+    const FitResult fromFlat = fitBands(problemFor(m, flat, kCh, Target{}, s, kFitSmoothing));
+    QVERIFY(fromFlat.ok && fromFlat.note.isEmpty());
+    QVERIFY(fromFlat.after[WholeRange].rms < fromFlat.before[WholeRange].rms);
 }
 
 QTEST_APPLESS_MAIN(tst_AutoEq)
