@@ -429,6 +429,12 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
         const long rStart = std::max(pre - long(0.5 * lead2), at - long(std::max(2 * ms, 2 * arr.widthSamples)));
         const long rLen = std::min(long(2 * ms) + long(options.roomMs * ms), pre + tail - rStart);
         ch.room = responseOf(h, rStart, rLen, long(ms), rLen / 4, fs, grid, arr.sample);
+        for (Response *r : {&ch.direct, &ch.room})
+            for (size_t i = 0; i < r->freq.size(); ++i) {
+                const std::complex<double> hp = sweep.highPass(r->freq[i]);
+                r->db[i] -= 20.0 * std::log10(std::abs(hp));
+                r->phaseDeg[i] = std::remainder(r->phaseDeg[i] - std::arg(hp) * 180.0 / kPi, 360.0);
+            }
         if (!options.calibration.empty())
             for (Response *r : {&ch.direct, &ch.room})
                 for (size_t i = 0; i < r->freq.size(); ++i)

@@ -50,6 +50,20 @@ double Sweep::harmonicLead(int n) const
     return L * std::log(double(n));
 }
 
+std::complex<double> Sweep::highPass(double f) const
+{
+    constexpr int order = 8;
+    if (!(f > 0))
+        return 0.0;
+    const std::complex<double> p(0.0, f / f1); // j f / f1
+    std::complex<double> h = 1.0;
+    for (int k = 1; k <= order; ++k) {
+        const std::complex<double> pole = std::polar(1.0, kPi * (2.0 * k + order - 1) / (2.0 * order));
+        h /= (1.0 / p - pole);
+    }
+    return h;
+}
+
 double Sweep::validLowHz() const
 {
     return f1 * std::pow(2.0, kLowTaperOctaves);
@@ -96,13 +110,14 @@ Deconvolver::Deconvolver(const Sweep &sweep, size_t segmentLength)
     for (const auto &x : inverse_)
         peak = std::max(peak, std::norm(x));
     const double eps = 1e-10 * peak;
-    const double lo = sweep.f1, loFull = sweep.validLowHz();
+    const double lo = sweep.f1;
     const double hiFull = sweep.validHighHz(), hi = sweep.f2;
     for (size_t k = 0; k < inverse_.size(); ++k) {
         const double f = double(k) * sweep.rate() / double(n_);
-        const double taper = logRamp(f, lo, loFull) * (1.0 - logRamp(f, hiFull, hi));
+        // Below f1/2 the high-pass is already -48 dB; nothing is kept under f1/4.
+        const double taper = logRamp(f, lo / 4.0, lo / 2.0) * (1.0 - logRamp(f, hiFull, hi));
         const std::complex<double> x = inverse_[k];
-        inverse_[k] = taper == 0.0 ? 0.0 : std::conj(x) * taper / (std::norm(x) + eps);
+        inverse_[k] = taper == 0.0 ? 0.0 : std::conj(x) * taper * sweep.highPass(f) / (std::norm(x) + eps);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "acoustic/spectrum.h"
 
 #include <QString>
+#include <complex>
 #include <vector>
 
 namespace kx::acoustic {
@@ -42,6 +43,11 @@ struct Sweep {
     double rate() const { return settings.rate; }
     // Where harmonic n (2..) lands ahead of the linear response, seconds.
     double harmonicLead(int n) const;
+    // The deconvolution's own high-pass at f1 (8th-order Butterworth, minimum
+    // phase so the response has no ringing ahead of the direct sound): -0.02
+    // dB at validLowHz, nothing measurable above the lowest frequency asked for.
+    // Responses divide it out.
+    std::complex<double> highPass(double f) const;
     // The band the deconvolution leaves untouched (outside it, tapered off).
     double validLowHz() const;
     double validHighHz() const;
@@ -55,8 +61,8 @@ Sweep makeSweep(const SweepSettings &s);
 std::vector<double> inverseFilter(const Sweep &sweep);
 
 // Deconvolves segments of one length by the sweep: the regularised inverse
-// of the sweep's spectrum times a band taper (1 over validLow..validHigh,
-// raised-cosine skirts to 0 at f1 and f2). Keeps the spectra of one size.
+// of the sweep's spectrum times the high-pass at f1 and, at the top, a
+// raised-cosine taper from validHigh to 0 at f2. Keeps the spectra of one size.
 class Deconvolver
 {
 public:

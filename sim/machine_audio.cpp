@@ -13,6 +13,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFirSeconds = 1.3;       // long enough for a 48 dB/oct corner at 20 Hz to ring out
 constexpr double kDbFloor = -240.0;
+constexpr size_t kDesignOversampling = 4;
 constexpr double kHighestDrawnHz = 23000; // the machine runs at 48 kHz: held above
 constexpr double kMsPerCm = 0.0294176;
 constexpr int kMaxDelayCm = 668;
@@ -47,17 +48,31 @@ std::vector<double> minimumPhaseFir(const std::vector<double> &db, size_t n)
 
 MachineAudio::MachineAudio(const ParamImage &image, double rate) : image_(image), rate_(rate)
 {
-    size_t n = 2;
-    while (double(n) < kFirSeconds * rate)
-        n *= 2;
+    firLength_ = 2;
+    while (double(firLength_) < kFirSeconds * rate)
+        firLength_ *= 2;
+    fir_.resize(kChannels);
+}
+
+const std::vector<double> &MachineAudio::filter(int c) const
+{
+    std::vector<double> &fir = fir_[size_t(c)];
+    if (!fir.empty())
+        return fir;
+    // Designed on a grid four times as fine as the filter is long, so the
+    // cepstrum's time aliasing stays far below the stopbands, then cut to
+    // length with a short fade (the minimum-phase response has died by then).
+    const size_t n = kDesignOversampling * firLength_;
     std::vector<double> freq(n / 2 + 1), db(n / 2 + 1);
     for (size_t k = 0; k <= n / 2; ++k)
-        freq[k] = std::min(std::max(double(k), 0.25) * rate / double(n), kHighestDrawnHz);
-    fir_.resize(kChannels);
-    for (int c = 0; c < kChannels; ++c) {
-        channelResponseDb(image_, c, freq.data(), db.data(), freq.size());
-        fir_[size_t(c)] = minimumPhaseFir(db, n);
-    }
+        freq[k] = std::min(std::max(double(k), 0.25) * rate_ / double(n), kHighestDrawnHz);
+    channelResponseDb(image_, c, freq.data(), db.data(), freq.size());
+    fir = minimumPhaseFir(db, n);
+    fir.resize(firLength_);
+    const size_t fade = firLength_ / 16;
+    for (size_t i = 0; i < fade; ++i)
+        fir[firLength_ - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(fade));
+    return fir;
 }
 
 double MachineAudio::gain(int input, int c) const
@@ -88,7 +103,7 @@ std::vector<std::vector<float>> MachineAudio::process(const std::vector<std::vec
 {
     const size_t len = inputs.empty() ? 0 : inputs.front().size();
     const size_t outLen = len + tailSamples;
-    const size_t firLen = fir_.front().size();
+    const size_t firLen = firLength_;
     const size_t maxDelay = size_t(std::ceil(kMaxDelayCm * kMsPerCm / 1000.0 * rate_)) + 64;
     const size_t n = acoustic::fastSize(outLen + firLen + maxDelay);
     std::vector<acoustic::Spectrum> in;
@@ -108,7 +123,7 @@ std::vector<std::vector<float>> MachineAudio::process(const std::vector<std::vec
         }
         if (!any)
             continue;
-        const acoustic::Spectrum h = acoustic::realForward(fir_[size_t(c)].data(), firLen, n);
+        const acoustic::Spectrum h = acoustic::realForward(filter(c).data(), firLen, n);
         const double d = delaySeconds(c) * rate_;
         for (size_t k = 0; k < sum.size(); ++k)
             sum[k] *= h[k] * std::polar(1.0, -2.0 * kPi * double(k) * d / double(n));

@@ -32,8 +32,9 @@ public:
     double gain(int input, int c) const;
     // Output c's delay, seconds.
     double delaySeconds(int c) const;
-    // Output c's filter (no gain, no delay) as a minimum-phase FIR.
-    const std::vector<double> &filter(int c) const { return fir_[size_t(c)]; }
+    // Output c's filter (no gain, no delay) as a minimum-phase FIR, designed
+    // when first asked for.
+    const std::vector<double> &filter(int c) const;
 
     // The ten outputs for `inputs` (up to eight rows, equal lengths), each
     // `inputs` long plus `tailSamples`.
@@ -42,7 +43,8 @@ public:
 private:
     ParamImage image_;
     double rate_;
-    std::vector<std::vector<double>> fir_;
+    size_t firLength_ = 0;
+    mutable std::vector<std::vector<double>> fir_;
 };
 
 // A minimum-phase FIR of n taps (n even) whose magnitude at frequency
