@@ -107,19 +107,21 @@ double bandPower(const Spectrum &s, size_t n, double rate, double lo, double hi)
     return p / double(k1 - k0 + 1);
 }
 
-Spectrum windowedSpectrum(const std::vector<double> &ir, long start, long len, size_t n)
+// Samples [start, start+len) of ir, faded in over `fadeIn` samples and out
+// over the last quarter, transformed at n points.
+Spectrum windowedSpectrum(const std::vector<double> &ir, long start, long len, long fadeIn, size_t n)
 {
     std::vector<double> seg(size_t(std::max(len, 0L)), 0.0);
-    const long fade = std::max(1L, len / 10);
+    const long fadeOut = std::max(1L, len / 4);
     for (long j = 0; j < len; ++j) {
         const long i = start + j;
         if (i < 0 || i >= long(ir.size()))
             continue;
         double w = 1.0;
-        if (j < fade)
-            w = 0.5 - 0.5 * std::cos(kPi * double(j) / double(fade));
-        else if (j >= len - fade)
-            w = 0.5 - 0.5 * std::cos(kPi * double(len - 1 - j) / double(fade));
+        if (j < fadeIn)
+            w = 0.5 - 0.5 * std::cos(kPi * double(j) / double(fadeIn));
+        if (len - 1 - j < fadeOut)
+            w *= 0.5 - 0.5 * std::cos(kPi * double(len - 1 - j) / double(fadeOut));
         seg[size_t(j)] = ir[size_t(i)] * w;
     }
     return realForward(seg.data(), seg.size(), n);
@@ -451,19 +453,23 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
         // Harmonic distortion: each harmonic's response, ahead of the linear one.
         const size_t tn = fastSize(size_t(fs / 4));
         const long linLen = long(32 * ms);
-        const Spectrum h1 = windowedSpectrum(h, at - long(2 * ms), linLen, tn);
+        const Spectrum h1 = windowedSpectrum(h, at - long(2 * ms), linLen, long(ms), tn);
         std::vector<Spectrum> hn;
         for (int order = 2; order <= 5; ++order) {
             const double c = arr.sample - sweep.harmonicLead(order) * fs;
             const double before = std::min(2 * ms, 0.3 * sweep.L * std::log((order + 1.0) / order) * fs);
             const double after = std::min(30 * ms, 0.7 * sweep.L * std::log(order / (order - 1.0)) * fs);
-            hn.push_back(windowedSpectrum(h, long(c - before), long(before + after), tn));
+            hn.push_back(windowedSpectrum(h, long(c - before), long(before + after), long(before / 2), tn));
         }
         const double topHz = sweep.validHighHz();
         const double third = std::pow(2.0, 1.0 / 12.0);
         double pFund = 0.0, pHarm = 0.0;
-        for (double f : measure::logGrid(std::max(ch.passLowHz, sweep.settings.fromHz),
-                                         std::min(ch.passHighHz, topHz / 2.0), 6)) {
+        // Over the passband where every harmonic up to the 5th is measured
+        // (below a fifth of the top), else where the second is.
+        const double low = std::max(ch.passLowHz, sweep.settings.fromHz);
+        const double all = topHz / (5.0 * third);
+        const double high = std::min(ch.passHighHz, low < all ? all : topHz / (2.0 * third));
+        for (double f : measure::logGrid(low, high, 6)) {
             pFund += bandPower(h1, tn, fs, f / third, f * third);
             for (int order = 2; order <= 5; ++order)
                 if (order * f * third <= topHz)
