@@ -254,6 +254,8 @@ int fit(Args a, QTextStream &out)
                .arg(std::min(s.hi, m.measured.freq.back()), 0, 'f', 0);
     if (switched)
         out << QStringLiteral("channel %1: EQ switched in (it was bypassed)\n").arg(ch + 1);
+    if (!r.note.isEmpty())
+        out << QStringLiteral("channel %1: %2\n").arg(ch + 1).arg(r.note);
     // The figures of the scenes as read and as written, on a grid finer than
     // the fit's, against the whole target (dips the fit left alone included).
     printFigures(out, predictionFigures(m, given, ch, target, s.lo, s.hi, smoothing),

@@ -294,6 +294,8 @@ void AutoEqDialog::showResult(const FitResult &r)
                          cell(a, a.largest));
     }
     html += QStringLiteral("</table>") + tr2("使用的频段：%1", "Bands used: %1").arg(r.bandsUsed);
+    if (!r.note.isEmpty())
+        html += QStringLiteral("<br>") + r.note.toHtmlEscaped();
     figures_->setText(html);
 }
 
