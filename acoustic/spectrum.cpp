@@ -3,6 +3,8 @@
 #include <unsupported/Eigen/FFT>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace kx::acoustic {
 
@@ -20,15 +22,47 @@ size_t fastSize(size_t n)
 }
 
 namespace {
+// Eigen's FFT keeps the plan (twiddles) of every size it has seen. Each
+// thread keeps the plans of the last few sizes, one object per size, so a run
+// of same-sized transforms pays for its plan once and memory stays bounded.
+constexpr size_t kKeptPlans = 6;
+struct Plans {
+    bool half;
+    std::vector<std::pair<size_t, std::unique_ptr<Eigen::FFT<double>>>> kept; // most recent last
+    Eigen::FFT<double> &of(size_t n)
+    {
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i].first == n) {
+                std::rotate(kept.begin() + long(i), kept.begin() + long(i) + 1, kept.end());
+                return *kept.back().second;
+            }
+        if (kept.size() == kKeptPlans)
+            kept.erase(kept.begin());
+        auto fft = std::make_unique<Eigen::FFT<double>>();
+        if (half)
+            fft->SetFlag(Eigen::FFT<double>::HalfSpectrum);
+        kept.emplace_back(n, std::move(fft));
+        return *kept.back().second;
+    }
+};
+Eigen::FFT<double> &realFft(size_t n)
+{
+    thread_local Plans plans{true, {}};
+    return plans.of(n);
+}
+Eigen::FFT<double> &complexFft(size_t n)
+{
+    thread_local Plans plans{false, {}};
+    return plans.of(n);
+}
+
 template<typename T>
 Spectrum forward(const T *x, size_t count, size_t n)
 {
     std::vector<double> padded(n, 0.0);
     std::copy(x, x + std::min(count, n), padded.begin());
-    Eigen::FFT<double> fft;
-    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     Spectrum out(n / 2 + 1);
-    fft.fwd(out.data(), padded.data(), Eigen::Index(n));
+    realFft(n).fwd(out.data(), padded.data(), Eigen::Index(n));
     return out;
 }
 } // namespace
@@ -47,26 +81,22 @@ std::vector<double> realInverse(const Spectrum &s, size_t n)
 {
     Spectrum in = s;
     in.resize(n / 2 + 1);
-    Eigen::FFT<double> fft;
-    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     std::vector<double> out(n);
-    fft.inv(out.data(), in.data(), Eigen::Index(n));
+    realFft(n).inv(out.data(), in.data(), Eigen::Index(n));
     return out;
 }
 
 std::vector<std::complex<double>> complexForward(const std::vector<std::complex<double>> &x)
 {
-    Eigen::FFT<double> fft;
     std::vector<std::complex<double>> out(x.size());
-    fft.fwd(out.data(), x.data(), Eigen::Index(x.size()));
+    complexFft(x.size()).fwd(out.data(), x.data(), Eigen::Index(x.size()));
     return out;
 }
 
 std::vector<std::complex<double>> complexInverse(const std::vector<std::complex<double>> &x)
 {
-    Eigen::FFT<double> fft;
     std::vector<std::complex<double>> out(x.size());
-    fft.inv(out.data(), x.data(), Eigen::Index(x.size()));
+    complexFft(x.size()).inv(out.data(), x.data(), Eigen::Index(x.size()));
     return out;
 }
 

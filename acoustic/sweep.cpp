@@ -1,6 +1,7 @@
 #include "acoustic/sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kx::acoustic {
@@ -53,15 +54,19 @@ double Sweep::harmonicLead(int n) const
 std::complex<double> Sweep::highPass(double f) const
 {
     constexpr int order = 8;
+    static const std::array<std::complex<double>, order> poles = [] {
+        std::array<std::complex<double>, order> p;
+        for (int k = 1; k <= order; ++k)
+            p[size_t(k - 1)] = std::polar(1.0, kPi * (2.0 * k + order - 1) / (2.0 * order));
+        return p;
+    }();
     if (!(f > 0))
         return 0.0;
-    const std::complex<double> p(0.0, f / f1); // j f / f1
-    std::complex<double> h = 1.0;
-    for (int k = 1; k <= order; ++k) {
-        const std::complex<double> pole = std::polar(1.0, kPi * (2.0 * k + order - 1) / (2.0 * order));
-        h /= (1.0 / p - pole);
-    }
-    return h;
+    const std::complex<double> inv(0.0, -f1 / f); // 1 / (j f / f1)
+    std::complex<double> den = 1.0;
+    for (const auto &pole : poles)
+        den *= inv - pole;
+    return 1.0 / den;
 }
 
 double Sweep::validLowHz() const

@@ -1,0 +1,98 @@
+// The analysis of a measuring run against its limits: one channel of a 3 s
+// sweep at 48 kHz in at most 5 % of the sweep's duration of CPU time, a
+// ten-channel run in at most 64 MB. Counters are ratios to those limits.
+#include "acoustic/analysis.h"
+#include "sim/car.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <ctime>
+#include <malloc.h>
+#include <fstream>
+#include <string>
+
+using namespace kx;
+using namespace kx::acoustic;
+
+namespace {
+
+constexpr double kSeconds = 3, kRate = 48000, kSpacing = 4;
+constexpr double kCpuLimit = 0.05 * kSeconds;
+constexpr double kMemoryLimitMb = 64;
+
+std::vector<float> recording(int channels, const Sweep &sweep)
+{
+    sim::Car car;
+    QByteArray text;
+    for (int c = 1; c <= channels; ++c)
+        text += "speaker " + QByteArray::number(c) + " hp=60/2 lp=4000/2 sens=0\n";
+    text += "position seat 0.6 0.8 1.0 1.2 1.4 1.6 1.8 2.0 2.2 2.4\nreflection * 0.9 0.3\nmode 52 5 6\nnoise 60\n";
+    QString why;
+    sim::parseCar(text, car, &why);
+    return sim::recordRun(nullptr, car, 0, sweep.samples, kRate, channels, kSpacing, 1);
+}
+
+// Resident memory now (VmRSS) or at its peak (VmHWM), MB; the peak reset to the present.
+double statusMb(const char *key)
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_AnalyseOneChannel(benchmark::State &state)
+{
+    const Sweep sweep = makeSweep({20, 20000, kSeconds, kRate, -12});
+    const std::vector<float> x = recording(1, sweep);
+    RunLayout layout;
+    layout.spacing = kSpacing;
+    double cpu = 0;
+    for (auto _ : state) {
+        const std::clock_t t0 = std::clock();
+        RunResult r = analyseRun(x.data(), x.size(), sweep, layout);
+        cpu += double(std::clock() - t0) / CLOCKS_PER_SEC;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["x_limit"] = cpu / double(state.iterations()) / kCpuLimit;
+}
+BENCHMARK(BM_AnalyseOneChannel)->Unit(benchmark::kMillisecond);
+
+void BM_TenChannelRunMemory(benchmark::State &state)
+{
+    const Sweep sweep = makeSweep({20, 20000, kSeconds, kRate, -12});
+    RunLayout layout;
+    layout.channels = 10;
+    layout.spacing = kSpacing;
+    double peak = 0, before = 0, recorded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        before = statusMb("VmRSS:");
+        std::vector<float> x = recording(10, sweep); // made by the simulation, then kept
+        recorded = double(x.size() * sizeof(float)) / (1024.0 * 1024.0);
+        malloc_trim(0); // give back what the simulation freed, so the analysis's pages count
+        resetPeak();
+        const double start = statusMb("VmRSS:");
+        state.ResumeTiming();
+        RunResult r = analyseRun(x.data(), x.size(), sweep, layout);
+        benchmark::DoNotOptimize(r);
+        // The run's memory: the recording and what the analysis adds at its peak
+        // (not what the simulation left in the heap).
+        peak = std::max(peak, recorded + statusMb("VmHWM:") - start);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["before_MB"] = before;
+    state.counters["x_limit"] = peak / kMemoryLimitMb;
+}
+BENCHMARK(BM_TenChannelRunMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+BENCHMARK_MAIN();
