@@ -1,4 +1,5 @@
 #include "app/language.h"
+#include "resources/resources.h"
 
 #include "app/language_file.h"
 #include "app/option_menu.h"
@@ -49,9 +50,7 @@ void Language::apply(bool english)
     const QString bg = picture("MainBackGround");
     form::setSheet(&window, form::mainWindowSheet(english));
     window.ensurePolished();
-    QPalette pal = window.palette();
-    pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QLatin1String(form::kImagePrefix) + bg)));
-    window.setPalette(pal);
+    kxSetBackground(&window, QLatin1String(form::kImagePrefix) + bg);
 
     // Fonts of the channel names (the crossover editor sets its own).
     const QString yaHei = QStringLiteral("微软雅黑");

@@ -147,12 +147,17 @@ int runWindow(int argc, char *argv[], const Options &o, bool withSimulator)
     // same to the pixel. A value the user sets is kept.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // Drawn at the screen's own factor (a 4K laptop, a desktop at 125 ..
+    // 200 %): the window keeps its 1260 x 700 logical layout, twice as many
+    // pixels at 2x, fonts and pictures at that resolution.
+    kxEnableHighDpi();
     QApplication app(argc, argv);
     // Installed, the window belongs to the desktop entry of that name (the
     // Wayland app id; docks group and label it by the entry) and shows the
     // entry's icon from the hicolor theme. From the build tree neither exists.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.KestrixConsole"));
     kxRegisterFonts();
+    kxFollowScreens();
 
     QCommandLineParser options;
     o.addTo(options, withSimulator);

@@ -2,6 +2,7 @@
 // destruction, the frameless drag, minimise and close, timer and event
 // dispatch, and the language.
 #include "app/tarnell.h"
+#include "resources/resources.h"
 
 #include "app/edit_history.h"
 #include "app/language.h"
@@ -154,9 +155,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     ui->TickBar->setVisible(false);
     pollTimerId = startTimer(20, Qt::CoarseTimer);
 
-    QPalette pal = palette();
-    pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QStringLiteral(":/PNG/MainBackGround.png"))));
-    setPalette(pal);
+    kxSetBackground(this, QStringLiteral(":/PNG/MainBackGround.png"));
 
     // Parameter defaults, shown on the channel strip and the master slider.
     con.store.loadDefaults();

@@ -1,4 +1,5 @@
 #include "dialogs/car_map.h"
+#include "resources/resources.h"
 
 #include "edit/group_rules.h"
 
@@ -27,9 +28,7 @@ CarMap::CarMap(Console &console, QWidget *parent) : QDialog(parent), con(console
     ui->setupUi(this);
     if (con.Language_English) {
         ui->label_2->setText(QStringLiteral("   "));
-        QPalette pal = palette();
-        pal.setBrush(QPalette::All, QPalette::Window, QBrush(QPixmap(QStringLiteral(":/PNG/CarMapNor_EN.png"))));
-        setPalette(pal);
+        kxSetBackground(this, QStringLiteral(":/PNG/CarMapNor_EN.png"));
     }
 
     unitMenu_ = new QMenu(this);

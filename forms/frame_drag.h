@@ -1,11 +1,13 @@
 // Moving a frameless dialog by dragging it with the left button: the press
 // keeps the mouse's offset from the frame's top-left corner, each move with
 // the left button held puts the frame back under the mouse. Other buttons
-// are ignored.
+// are ignored. Kept in logical pixels to a fraction (the event's screen
+// position), so on a screen at 125 or 150 % the frame stays under the mouse
+// to the device pixel instead of creeping by a rounded pixel per move.
 #pragma once
 
 #include <QMouseEvent>
-#include <QPoint>
+#include <QPointF>
 #include <QWidget>
 
 namespace kx {
@@ -19,7 +21,7 @@ public:
             e->ignore();
             return;
         }
-        offset = e->globalPos() - w.frameGeometry().topLeft();
+        offset = e->screenPos() - QPointF(w.frameGeometry().topLeft());
         e->accept();
     }
     void move(QWidget &w, QMouseEvent *e)
@@ -28,12 +30,12 @@ public:
             e->ignore();
             return;
         }
-        w.move(e->globalPos() - offset);
+        w.move((e->screenPos() - offset).toPoint());
         e->accept();
     }
 
 private:
-    QPoint offset;
+    QPointF offset;
 };
 
 } // namespace kx

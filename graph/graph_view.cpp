@@ -74,22 +74,28 @@ GraphView::~GraphView() { con.response.setMarkSink(nullptr); }
 
 void GraphView::updateGraph() { form.window.update(kGraphArea); }
 
-void GraphView::paint(QPainter &p) { paintGraph(p, kGraphArea, picture(false)); }
+void GraphView::paint(QPainter &p)
+{
+    const bool dense = p.device() && p.device()->devicePixelRatioF() > 1.0;
+    paintGraph(p, kGraphArea, picture(false, dense));
+}
 
-GraphPicture GraphView::picture(bool forFile) const
+GraphPicture GraphView::picture(bool forFile, bool dense) const
 {
     const int c = con.store.Current_Channel;
     GraphPicture pic;
     const QColor colour = curveColour(c);
-    // A file draws the curve at its own resolution; the window in whole pixels.
-    pic.strokes.push_back({forFile ? exactCurve(con.response, c) : windowCurve(con.response, c), colour, 2, false});
+    // A file and a dense screen draw the curve at their own resolution; the
+    // window at 1x in whole pixels.
+    const bool exact = forFile || dense;
+    pic.strokes.push_back({exact ? exactCurve(con.response, c) : windowCurve(con.response, c), colour, 2, false});
     for (const QLine &line : {HPF_Line, LPF_Line})
         pic.strokes.push_back({QPolygonF(QVector<QPointF>{QPointF(line.p1()), QPointF(line.p2())}), colour, 2, true});
     if (Show_Group == 1) {
         const int g = Channel_Position_Class(c);
         for (int i = 0; i < kChannels; ++i)
             if (Channel_Position_Class(i) == g)
-                pic.strokes.push_back({forFile ? exactCurve(con.response, i) : windowCurve(con.response, i),
+                pic.strokes.push_back({exact ? exactCurve(con.response, i) : windowCurve(con.response, i),
                                        QColor(Qt::gray), 1, false});
     }
     if (extra_) {

@@ -65,8 +65,10 @@ public:
     // What the graph shows: the current channel's curve, its corner lines and
     // the group overlay when it is on. For a file (forFile) also the grid,
     // scale and markers that the window has in its background and widgets,
-    // and the curves unrounded.
-    GraphPicture picture(bool forFile) const;
+    // and the curves unrounded. `dense`: for a painter of more device pixels
+    // than logical ones (a screen at 125 % and above), where whole logical
+    // pixels would draw the curve in steps: the curves unrounded too.
+    GraphPicture picture(bool forFile, bool dense = false) const;
     // Repaint of the graph area (curves and lines).
     void updateGraph();
 

@@ -6,6 +6,14 @@
 #include <QGuiApplication>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QApplication>
+#include <QPalette>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
 
 // Q_INIT_RESOURCE declares the generated initialiser at the point of use, so it
 // must stay at global scope, outside any namespace.
@@ -73,4 +81,99 @@ void kxRegisterFonts()
         font.setFamily(QStringLiteral("Arial"));
         QGuiApplication::setFont(font);
     }
+}
+
+void kxEnableHighDpi()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // 125 % and 150 % as they are: the default rounding would draw a 150 %
+    // desktop at 2 and a 125 % one at 1.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+QPixmap kxPicture(const QString &path, qreal devicePixelRatio)
+{
+    struct Copy {
+        qreal factor;
+        const char *suffix;
+    };
+    static const Copy copies[] = {{1.0, ""}, {1.5, "@1.5x"}, {2.0, "@2x"}, {3.0, "@3x"}};
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? path : path.left(dot);
+    const QString ext = dot < 0 ? QString() : path.mid(dot);
+    QString best = path;
+    qreal bestFactor = 1.0;
+    for (const Copy &c : copies) {
+        const QString name = stem + QLatin1String(c.suffix) + ext;
+        if (c.factor > 1.0 && !QFileInfo::exists(name))
+            continue;
+        best = name;
+        bestFactor = c.factor;
+        if (c.factor >= devicePixelRatio - 0.01)
+            break;
+    }
+    QPixmap pixmap(best);
+    pixmap.setDevicePixelRatio(bestFactor);
+    return pixmap;
+}
+
+namespace
+{
+const char *const kBackgroundProperty = "kxBackground";
+const char *const kRatioProperty = "kxRatio";
+
+// Takes a window's pictures again when it lands on a screen of another factor.
+void follow(QWidget *window)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    const QVariant before = window->property(kRatioProperty);
+    window->setProperty(kRatioProperty, ratio);
+    if (!before.isValid() || qFuzzyCompare(before.toReal(), ratio))
+        return;
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : widgets) {
+        // The style sheet's pictures are kept per widget from its polish.
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        const QString bg = w->property(kBackgroundProperty).toString();
+        if (!bg.isEmpty())
+            kxSetBackground(w, bg);
+        w->updateGeometry();
+        w->update();
+    }
+}
+
+class ScreenFollower : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show) {
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow()) {
+                if (event->type() == QEvent::Show && !w->property(kRatioProperty).isValid())
+                    w->setProperty(kRatioProperty, w->devicePixelRatioF());
+                else if (event->type() == QEvent::ScreenChangeInternal)
+                    QMetaObject::invokeMethod(w, [w] { follow(w); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+void kxSetBackground(QWidget *widget, const QString &path)
+{
+    widget->setProperty(kBackgroundProperty, path);
+    QPalette pal = widget->palette();
+    pal.setBrush(QPalette::All, QPalette::Window, QBrush(kxPicture(path, widget->devicePixelRatioF())));
+    widget->setPalette(pal);
+}
+
+void kxFollowScreens()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(new ScreenFollower(app));
 }

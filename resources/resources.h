@@ -14,3 +14,33 @@ void kxInitResources();
 // Chinese families to a CJK sans, Arial to a metric-compatible sans, Agency FB
 // to a condensed sans. Needs the application object (font database).
 void kxRegisterFonts();
+
+#include <QtGlobal>
+
+class QPixmap;
+class QString;
+class QWidget;
+
+// High-density screens (4K laptops, desktops at 125 .. 200 %): the window
+// is laid out in logical pixels and drawn at the screen's factor, unrounded
+// (1.25 stays 1.25), pictures taken from their denser copies, fonts sized in
+// logical pixels, so nothing moves or grows at any factor. Call before the
+// application object exists.
+void kxEnableHighDpi();
+
+// The bundle's picture `path` (":/PNG/Name.png") for a device pixel ratio:
+// the nearest copy at or above it of "@1.5x", "@2x", "@3x" (the plain file at
+// 1), with its ratio set, so it is drawn at its logical size.
+QPixmap kxPicture(const QString &path, qreal devicePixelRatio);
+
+// The window background `path` in `widget`'s palette, at the density of the
+// screen the widget is on; kept in the widget's "kxBackground" property so
+// kxFollowScreens can take it again.
+void kxSetBackground(QWidget *widget, const QString &path);
+
+// Makes every window (the main window and each dialog) follow a move to a
+// screen of another factor: its style sheets' pictures and the backgrounds
+// set by kxSetBackground are taken again at the new density (Qt keeps them at
+// the density they were first taken at) and it is laid out again. Call once,
+// after the application object exists.
+void kxFollowScreens();

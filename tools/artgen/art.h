@@ -106,7 +106,9 @@ struct Ctx {
 const std::vector<PictureRow> &pictureTable();
 std::vector<Picture> expandTable(const std::vector<PictureRow> &rows);
 
-QImage render(const Picture &pic, const Typefaces &faces);
+// The picture at `scale` times its size in pixels (1, 1.5, 2, 3), with that
+// device pixel ratio: the same drawing, at the denser resolution.
+QImage render(const Picture &pic, const Typefaces &faces, qreal scale = 1.0);
 // The application icon, size x size pixels (icon.cpp).
 QImage renderAppIcon(int size, const Typefaces &faces);
 

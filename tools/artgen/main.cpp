@@ -1,9 +1,12 @@
 // kx-artgen --out DIR --qtconf FILE
 // kx-artgen --icons DIR --icon-name NAME
 //
-// Draws every picture of picture_table.cpp into DIR/PNG/<name>.png and writes
+// Draws every picture of picture_table.cpp into DIR/PNG/<name>.png, and again
+// for high-density screens at each factor of kScales as DIR/PNG/<name>@2x.png,
+// <name>@1.5x.png (<name>@3x.png for all but the backgrounds), and writes
 // DIR/kestrix_art.qrc, which lists them under ":/PNG/" and FILE as
-// ":/qt/etc/qt.conf". With --icons it draws the application icon instead, as
+// ":/qt/etc/qt.conf". Style sheets, QIcon and kxPicture (resources.h) pick the
+// picture of a screen's factor by those names. With --icons it draws the application icon instead, as
 // DIR/hicolor/<n>x<n>/apps/NAME.png for each size of kIconSizes. Runs at build
 // time on the offscreen platform; the output depends only on this program and
 // the installed fonts.
@@ -20,15 +23,20 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtMath>
 #include <cstdio>
 
 namespace artgen
 {
 
-QImage render(const Picture &pic, const Typefaces &faces)
+QImage render(const Picture &pic, const Typefaces &faces, qreal scale)
 {
     const bool opaque = pic.kind == Kind::Background;
-    QImage img(pic.width, pic.height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    // Drawn in the picture's own pixels on a canvas `scale` times as dense:
+    // every line and letter at the screen's resolution, none enlarged.
+    QImage img(qCeil(pic.width * scale - 0.001), qCeil(pic.height * scale - 0.001),
+               opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
     img.fill(opaque ? QColor(15, 16, 18) : QColor(Qt::transparent));
     QPainter p(&img);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -45,6 +53,25 @@ namespace
 
 // The sizes the desktop menus and software centres ask the hicolor theme for.
 constexpr int kIconSizes[] = {48, 128, 256};
+
+// The denser copies of every picture, for desktops at 125 .. 300 %: Qt takes
+// "@2x" at 2 (and above 1, rounded up, where no nearer copy is looked for);
+// kxPicture takes "@1.5x" at 1.25 .. 1.5.
+struct Scale {
+    qreal factor;
+    const char *suffix;
+    bool backgrounds; // also the window and dialog backgrounds (large)
+};
+constexpr Scale kScales[] = {{1.5, "@1.5x", true}, {2.0, "@2x", true}, {3.0, "@3x", false}};
+
+std::vector<std::pair<QString, qreal>> copiesOf(const artgen::Picture &pic)
+{
+    std::vector<std::pair<QString, qreal>> out{{pic.name, 1.0}};
+    for (const Scale &s : kScales)
+        if (s.backgrounds || pic.kind != artgen::Kind::Background)
+            out.emplace_back(pic.name + QLatin1String(s.suffix), s.factor);
+    return out;
+}
 
 bool writeImage(const QImage &img, const QString &path)
 {
@@ -104,7 +131,8 @@ QString qrcText(const std::vector<artgen::Picture> &pictures, const QString &qtC
 {
     QString out = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/PNG\">\n");
     for (const artgen::Picture &pic : pictures)
-        out += QStringLiteral("  <file alias=\"%1.png\">PNG/%1.png</file>\n").arg(pic.name);
+        for (const auto &copy : copiesOf(pic))
+            out += QStringLiteral("  <file alias=\"%1.png\">PNG/%1.png</file>\n").arg(copy.first);
     out += QStringLiteral("</qresource>\n<qresource prefix=\"/qt/etc\">\n");
     out += QStringLiteral("  <file alias=\"qt.conf\">%1</file>\n").arg(qtConf.toHtmlEscaped());
     out += QStringLiteral("</qresource>\n</RCC>\n");
@@ -172,8 +200,10 @@ int main(int argc, char *argv[])
             return 1;
         }
         seen.insert(pic.name);
-        if (!writeImage(artgen::render(pic, faces), out.filePath(QStringLiteral("PNG/%1.png").arg(pic.name))))
-            return 1;
+        for (const auto &copy : copiesOf(pic))
+            if (!writeImage(artgen::render(pic, faces, copy.second),
+                            out.filePath(QStringLiteral("PNG/%1.png").arg(copy.first))))
+                return 1;
     }
 
     QSaveFile qrc(out.filePath(QStringLiteral("kestrix_art.qrc")));
