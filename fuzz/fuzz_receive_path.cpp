@@ -115,6 +115,7 @@ struct Harness {
         model = Model();
         model.image = core.store.Param_Image;
         model.live = core.xfer.LiveRead_Image;
+        model.syncImage = core.xfer.Sync_Image;
         model.scenes = core.store.Scene_Images;
         std::memcpy(model.names, core.store.Scene_Names, sizeof model.names);
         std::memcpy(model.valid, core.store.Scene_Name_Valid, sizeof model.valid);
@@ -183,9 +184,15 @@ struct Harness {
         // own check); otherwise as it was, or 1 when a read-back restarts.
         const uint8_t state = core.session.Link_State;
         check(state <= 2);
+        // A read-back whose request went unanswered through all its repeats
+        // closes the link: every chain stops.
+        const bool gaveUp = state == 0 && model.sync.active && core.xfer.Sync_Countdown == 0 &&
+                            model.syncRepeats >= Transfers::kReadBackRepeatLimit;
+        if (gaveUp)
+            model.sync.active = model.liveRead.active = model.stored.active = false;
         if (readBackEnded)
             check(state == 2);
-        else if (!handled || uint8_t(handled->payload[1]) != proto::Identity)
+        else if (!gaveUp && (!handled || uint8_t(handled->payload[1]) != proto::Identity))
             check(state == stateBefore || state == 1);
         checkStore();
         if (handled)
@@ -223,10 +230,16 @@ struct Harness {
             check(n >= 2);
             model.image.Source() = d[0] > 4 ? 0 : d[0];
             model.image.Input_Status() = d[1];
+            if (model.sync.active) { // newer than the read-back's block
+                model.syncImage.Source() = model.image.Source();
+                model.syncImage.Input_Status() = d[1];
+            }
             break;
         case proto::MasterVolume:
             check(n >= 2);
             model.image.Master_Volume() = std::min(d[0] | (d[1] << 8), 600);
+            if (model.sync.active)
+                model.syncImage.Master_Volume() = model.image.Master_Volume();
             break;
         case proto::SceneNames: {
             check(n >= 17);
@@ -249,10 +262,11 @@ struct Harness {
             const int b = d[0];
             if (!model.sync.active || b != model.sync.block)
                 break;
-            model.image.setBlock(b, d + 1);
+            model.syncImage.setBlock(b, d + 1);
             if (b < 31) {
                 write({proto::kRead, proto::SyncBlock, uint8_t(b + 1)});
             } else {
+                model.image = model.syncImage; // all 32 blocks in: the console's values replaced at once
                 model.sync.active = false;
                 write({proto::kRead, proto::SceneNames});
                 signal(Event::ReadBackEnd);
@@ -334,6 +348,7 @@ struct Harness {
         const Store &s = core.store;
         check(same(s.Param_Image, model.image));
         check(same(core.xfer.LiveRead_Image, model.live));
+        check(same(core.xfer.Sync_Image, model.syncImage));
         for (int k = 0; k < kSceneSlots; ++k)
             check(same(s.Scene_Images[size_t(k)], model.scenes[size_t(k)]));
         check(std::memcmp(s.Scene_Names, model.names, sizeof model.names) == 0);

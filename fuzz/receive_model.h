@@ -135,6 +135,8 @@ struct Chain {
 
 struct Model {
     ParamImage image, live;
+    ParamImage syncImage; // a read-back's blocks, into `image` once all 32 are in
+    int syncRepeats = 0;  // the same read-back request written again
     std::array<ParamImage, kSceneSlots> scenes;
     char names[kSceneSlots][16];
     uint8_t valid[kSceneSlots];
@@ -147,8 +149,10 @@ struct Model {
         if (p.size() < 2 || uint8_t(p[0]) != proto::kRead)
             return;
         const uint8_t code = uint8_t(p[1]);
-        if (code == proto::SyncBlock && p.size() == 3)
+        if (code == proto::SyncBlock && p.size() == 3) {
+            syncRepeats = sync.active && sync.block == uint8_t(p[2]) ? syncRepeats + 1 : 0;
             sync = {true, 0, uint8_t(p[2])};
+        }
         else if (code == proto::LiveBlock && p.size() == 3)
             liveRead = {true, 0, uint8_t(p[2])};
         else if (code == proto::StoredBlock && p.size() == 4)
