@@ -219,50 +219,6 @@ RegionFigures figuresAgainst(const FilterList &list, const std::vector<double> &
     return errorFigures(Curve{grid, db}, t, 20.0, 20000.0, false);
 }
 
-// Used bands (not locked, off 0 dB) in ascending frequency into the unlocked
-// slots, each slot as near its standard frequency as the order allows;
-// unlocked slots left over are flat at their standard frequency and Q.
-BandSet ordered(const BandSet &bands, const BandMask &locked)
-{
-    std::vector<BandValue> used;
-    std::vector<int> open;
-    for (int b = 0; b < kBands; ++b) {
-        if (locked[size_t(b)])
-            continue;
-        open.push_back(b);
-        if (bands[size_t(b)].gain != 150)
-            used.push_back(bands[size_t(b)]);
-    }
-    std::stable_sort(used.begin(), used.end(), [](const BandValue &a, const BandValue &b) { return a.freq < b.freq; });
-    BandSet out = bands;
-    for (int s : open)
-        out[size_t(s)] = {kDefaultEqFreq[size_t(s)], 150, 30};
-    const size_t n = used.size(), m = open.size();
-    if (n == 0 || n > m)
-        return out;
-    // cost[i][j]: the first i bands in the first j open, band i-1 in slot j-1 or earlier.
-    const double inf = 1e300;
-    std::vector<std::vector<double>> cost(n + 1, std::vector<double>(m + 1, inf));
-    std::vector<std::vector<bool>> take(n + 1, std::vector<bool>(m + 1, false));
-    for (size_t j = 0; j <= m; ++j)
-        cost[0][j] = 0.0;
-    for (size_t i = 1; i <= n; ++i)
-        for (size_t j = i; j <= m; ++j) {
-            const double here = cost[i - 1][j - 1] +
-                                std::abs(std::log(double(used[i - 1].freq) / kDefaultEqFreq[size_t(open[j - 1])]));
-            const double skip = cost[i][j - 1];
-            take[i][j] = here <= skip;
-            cost[i][j] = std::min(here, skip);
-        }
-    for (size_t i = n, j = m; i > 0; --j) {
-        if (take[i][j]) {
-            out[size_t(open[j - 1])] = used[i - 1];
-            --i;
-        }
-    }
-    return out;
-}
-
 struct Core {
     ListImport r;
     RegionFigures before;
@@ -363,7 +319,7 @@ Core convert(const FilterList &list, const BandSet &present, const BandMask &loc
         bands = fit.bands;
         r.fitted = fit.bandsUsed;
     }
-    r.bands = ordered(bands, locked);
+    r.bands = orderedBands(bands, locked);
     r.bandsSet = true;
     r.ok = true;
     for (int b = 0; b < kBands; ++b)
