@@ -2,6 +2,7 @@
 
 #include "acoustic/analysis.h"
 #include "acoustic/wav_file.h"
+#include "measure/command_args.h"
 #include "model/output_file.h"
 
 #include <QDir>
@@ -15,58 +16,10 @@ namespace kx::acoustic {
 
 namespace {
 
-struct Refused {
-    QString why;
-};
+using Refused = measure::CommandRefused;
+using Args = measure::CommandArgs;
 
 const char kCommentTag[] = "kestrix-eq sweep";
-
-class Args
-{
-public:
-    explicit Args(QStringList a) : args_(std::move(a)) {}
-    QString one(const QString &name)
-    {
-        const int i = args_.indexOf(name);
-        if (i < 0)
-            return {};
-        if (i + 1 >= args_.size() || (args_[i + 1].startsWith(QLatin1String("--"))))
-            throw Refused{QStringLiteral("%1 needs a value").arg(name)};
-        const QString v = args_[i + 1];
-        args_.erase(args_.begin() + i, args_.begin() + i + 2);
-        if (args_.contains(name))
-            throw Refused{QStringLiteral("%1 given twice").arg(name)};
-        return v;
-    }
-    bool flag(const QString &name)
-    {
-        const int n = args_.removeAll(name);
-        if (n > 1)
-            throw Refused{QStringLiteral("%1 given twice").arg(name)};
-        return n == 1;
-    }
-    // A finite number, or `fallback` when the option is absent.
-    double number(const QString &name, double fallback)
-    {
-        const QString v = one(name);
-        if (v.isNull())
-            return fallback;
-        double x = 0;
-        if (!measure::parseNumber(v.toUtf8(), false, &x))
-            throw Refused{QStringLiteral("%1 \"%2\": not a number").arg(name, v)};
-        return x;
-    }
-    QStringList rest() const
-    {
-        for (const QString &a : args_)
-            if (a.startsWith(QLatin1String("-")) && a.size() > 1)
-                throw Refused{QStringLiteral("unknown option \"%1\"").arg(a)};
-        return args_;
-    }
-
-private:
-    QStringList args_;
-};
 
 QString settingsComment(const SweepSettings &s)
 {

@@ -1,6 +1,7 @@
 #include "measure/eq_command.h"
 
 #include "measure/auto_eq.h"
+#include "measure/command_args.h"
 #include "measure/filter_list.h"
 #include "model/output_file.h"
 #include "model/scene_address.h"
@@ -12,69 +13,13 @@ namespace kx::measure {
 namespace {
 
 // A refusal: one line, and the status that says so.
-struct Refused {
-    QString why;
-};
+using Refused = measure::CommandRefused;
+using Args = measure::CommandArgs;
 
 QString usage()
 {
     return QStringLiteral("usage: kestrix-eq fit|export|import|response ... (see kestrix-eq(1))");
 }
-
-// The command's words after the subcommand: positionals and --options.
-class Args
-{
-public:
-    explicit Args(QStringList a) : args_(std::move(a)) {}
-
-    // The value(s) after an option, removed; `count` values. Absent: empty.
-    QStringList take(const QString &name, int count = 1)
-    {
-        const int i = args_.indexOf(name);
-        if (i < 0)
-            return {};
-        if (i + count >= args_.size())
-            throw Refused{QStringLiteral("%1 needs %2 value%3").arg(name).arg(count).arg(count > 1 ? "s" : "")};
-        QStringList v = args_.mid(i + 1, count);
-        for (const QString &s : v)
-            if (s.startsWith(QLatin1String("--")))
-                throw Refused{QStringLiteral("%1 needs %2 value%3").arg(name).arg(count).arg(count > 1 ? "s" : "")};
-        args_.erase(args_.begin() + i, args_.begin() + i + 1 + count);
-        if (args_.contains(name))
-            throw Refused{QStringLiteral("%1 given twice").arg(name)};
-        return v;
-    }
-    bool flag(const QString &name)
-    {
-        const int n = args_.removeAll(name);
-        if (n > 1)
-            throw Refused{QStringLiteral("%1 given twice").arg(name)};
-        return n == 1;
-    }
-    QString one(const QString &name, bool required)
-    {
-        const QStringList v = take(name);
-        if (v.isEmpty() && required)
-            throw Refused{QStringLiteral("%1 is missing").arg(name)};
-        return v.value(0);
-    }
-    // What is left: positionals only.
-    QStringList rest() const
-    {
-        for (const QString &a : args_)
-            if (a.startsWith(QLatin1String("-")) && a.size() > 1 && !isNumber(a))
-                throw Refused{QStringLiteral("unknown option %1").arg(a)};
-        return args_;
-    }
-    static bool isNumber(const QString &s)
-    {
-        double v;
-        return parseNumber(s.toLatin1(), false, &v);
-    }
-
-private:
-    QStringList args_;
-};
 
 double number(const QString &text, const QString &what, double lo, double hi)
 {

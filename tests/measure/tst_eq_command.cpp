@@ -379,7 +379,7 @@ void tst_EqCommand::refusals_data()
     QTest::newRow("measured with") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--measured-with", "eq"}
                                    << "as-set or raw";
     QTest::newRow("unknown option") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o, "--fast"}
-                                    << "unknown option --fast";
+                                    << "unknown option \"--fast\"";
     QTest::newRow("scene 10 of all") << QStringList{"fit", m, "--scene", s, "--channel", "1", "-o", o + ":10"}
                                      << "scene 10";
     QTest::newRow("refused filter line") << QStringList{"import", "@F", "--scene", s, "--channel", "1", "-o", o}
