@@ -2,7 +2,8 @@
 // program that shows one 1260 x 700 window (kx-bare-window): both started as
 // processes, alternately, under an X server of their own (Xvfb), timed from
 // the start of the process until the server maps its window. The goal is the
-// console within 1.3 x the bare program, medians of the rounds.
+// console within 1.3 x the bare program, medians of the rounds; and the
+// console at 200 % within 1.15 x itself at 100 %.
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
@@ -187,6 +188,41 @@ void BM_ProcessStartToShownWindow(benchmark::State &state)
     state.counters["ratio_with_gl"] = median(consoleGl) / mb;
 }
 BENCHMARK(BM_ProcessStartToShownWindow)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The console on a screen at 200 %: its pictures taken from their 2x copies,
+// its window four times the pixels. Against the console at 100 % in the same
+// rounds, alternately; the goal is within 1.15 x.
+constexpr double kScaledLimit = 1.15;
+
+void BM_StartAt2xAgainst1x(benchmark::State &state)
+{
+    XServer x;
+    if (!x.ok()) {
+        state.SkipWithError("Xvfb could not be started (scripts/setup installs it)");
+        return;
+    }
+    constexpr const char *kTwice = "QT_SCALE_FACTOR=2";
+    timeToMappedWindow(x, KX_CONSOLE_BIN);
+    timeToMappedWindow(x, KX_CONSOLE_BIN, nullptr, kTwice);
+    std::vector<double> once, twice;
+    for (auto _ : state) {
+        const double a = timeToMappedWindow(x, KX_CONSOLE_BIN);
+        const double b = timeToMappedWindow(x, KX_CONSOLE_BIN, nullptr, kTwice);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a window was not mapped within 20 s");
+            return;
+        }
+        once.push_back(a);
+        twice.push_back(b);
+        state.SetIterationTime(b / 1e3);
+    }
+    const double m1 = median(once), m2 = median(twice);
+    state.counters["at_1x_ms"] = m1;
+    state.counters["at_2x_ms"] = m2;
+    state.counters["ratio"] = m2 / m1;
+    state.counters["ratio_to_limit"] = m2 / m1 / kScaledLimit;
+}
+BENCHMARK(BM_StartAt2xAgainst1x)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
