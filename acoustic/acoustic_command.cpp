@@ -211,20 +211,12 @@ bool isAcousticCommand(const QString &verb)
 
 int runAcousticCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    try {
+    return measure::runSubcommand(out, err, kAcousticRefused, [&] {
         if (args.isEmpty() || !isAcousticCommand(args[0]))
             throw Refused{QStringLiteral("usage: kestrix-eq sweep|analyse ... (see kestrix-eq(1))")};
         Args rest(args.mid(1));
-        const int status = args[0] == QLatin1String("sweep") ? sweepCommand(rest, out) : analyseCommand(rest, out);
-        out.flush();
-        if (out.status() != QTextStream::Ok)
-            throw Refused{QStringLiteral("standard output: cannot be written")};
-        return status;
-    } catch (const Refused &r) {
-        err << "kestrix-eq: " << QString(r.why).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
-        err.flush();
-        return kAcousticRefused;
-    }
+        return args[0] == QLatin1String("sweep") ? sweepCommand(rest, out) : analyseCommand(rest, out);
+    });
 }
 
 } // namespace kx::acoustic

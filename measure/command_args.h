@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 namespace kx::measure {
 
@@ -81,5 +82,24 @@ public:
 private:
     QStringList args_;
 };
+
+// Runs a subcommand's `body` (returning its status): a refusal, or a standard
+// output that could not be written, becomes one line "kestrix-eq: why" on
+// `err` and the status `refused`.
+template <class Body> int runSubcommand(QTextStream &out, QTextStream &err, int refused, Body &&body)
+{
+    try {
+        const int status = body();
+        out.flush();
+        err.flush();
+        if (out.status() != QTextStream::Ok)
+            throw CommandRefused{QStringLiteral("standard output: cannot be written")};
+        return status;
+    } catch (const CommandRefused &r) {
+        err << "kestrix-eq: " << QString(r.why).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
+        err.flush();
+        return refused;
+    }
+}
 
 } // namespace kx::measure

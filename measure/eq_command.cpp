@@ -291,32 +291,21 @@ int response(Args a, QTextStream &out)
 
 int runEqCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    try {
+    return runSubcommand(out, err, kEqCommandRefused, [&] {
         if (args.isEmpty())
             throw Refused{usage()};
         const QString verb = args[0];
         Args rest(args.mid(1));
-        int status = 0;
         if (verb == QLatin1String("fit"))
-            status = fit(rest, out);
-        else if (verb == QLatin1String("export"))
-            status = exportList(rest, out);
-        else if (verb == QLatin1String("import"))
-            status = importList(rest, out, err);
-        else if (verb == QLatin1String("response"))
-            status = response(rest, out);
-        else
-            throw Refused{QStringLiteral("unknown command \"%1\"; %2").arg(verb, usage())};
-        out.flush();
-        err.flush();
-        if (out.status() != QTextStream::Ok)
-            throw Refused{QStringLiteral("standard output: cannot be written")};
-        return status;
-    } catch (const Refused &r) {
-        err << "kestrix-eq: " << QString(r.why).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
-        err.flush();
-        return kEqCommandRefused;
-    }
+            return fit(rest, out);
+        if (verb == QLatin1String("export"))
+            return exportList(rest, out);
+        if (verb == QLatin1String("import"))
+            return importList(rest, out, err);
+        if (verb == QLatin1String("response"))
+            return response(rest, out);
+        throw Refused{QStringLiteral("unknown command \"%1\"; %2").arg(verb, usage())};
+    });
 }
 
 } // namespace kx::measure
