@@ -149,8 +149,9 @@ int runWindow(int argc, char *argv[], const Options &o, bool withSimulator)
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     // Drawn at the screen's own factor (a 4K laptop, a desktop at 125 ..
     // 200 %): the window keeps its 1260 x 700 logical layout, twice as many
-    // pixels at 2x, fonts and pictures at that resolution.
-    kxEnableHighDpi();
+    // pixels at 2x, fonts and pictures at that resolution. The arguments name
+    // the platform and the X display whose DPI is read.
+    kxEnableHighDpi(argc, argv);
     QApplication app(argc, argv);
     // Installed, the window belongs to the desktop entry of that name (the
     // Wayland app id; docks group and label it by the entry) and shows the

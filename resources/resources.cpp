@@ -1,4 +1,5 @@
 #include "resources/resources.h"
+#include "resources/screen_density.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -83,13 +84,16 @@ void kxRegisterFonts()
     }
 }
 
-void kxEnableHighDpi()
+void kxEnableHighDpi(int argc, const char *const *argv)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     // 125 % and 150 % as they are: the default rounding would draw a 150 %
     // desktop at 2 and a 125 % one at 1.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // But an X screen a few per cent off 96 (or 192) DPI is drawn at exactly
+    // 1 (or 2): at 1.04 every picture would come from its 2x copy, scaled down.
+    kx::chooseScreenScale(argc, argv);
 }
 
 QPixmap kxPicture(const QString &path, qreal devicePixelRatio)

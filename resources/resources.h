@@ -24,9 +24,12 @@ class QWidget;
 // High-density screens (4K laptops, desktops at 125 .. 200 %): the window
 // is laid out in logical pixels and drawn at the screen's factor, unrounded
 // (1.25 stays 1.25), pictures taken from their denser copies, fonts sized in
-// logical pixels, so nothing moves or grows at any factor. Call before the
+// logical pixels, so nothing moves or grows at any factor. On X11 a screen
+// within a few per cent of a whole factor (Xvfb's 100 DPI, a monitor of 98
+// DPI without Xft.dpi) is drawn at that whole factor (screen_density.h);
+// `argc`/`argv` are main()'s, for -platform and -display. Call before the
 // application object exists.
-void kxEnableHighDpi();
+void kxEnableHighDpi(int argc = 0, const char *const *argv = nullptr);
 
 // The bundle's picture `path` (":/PNG/Name.png") for a device pixel ratio:
 // the nearest copy at or above it of "@1.5x", "@2x", "@3x" (the plain file at
