@@ -2,7 +2,12 @@
 // path on stdout; the console (or any serial program) opens that path at
 // 115200 8N1. Runs until SIGINT or SIGTERM.
 #include "link/protocol.h"
+#include "sim/audio_bridge.h"
+#include "sim/car.h"
 #include "sim/simulated_machine.h"
+
+#include <QFile>
+#include <QTimer>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +15,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <memory>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -26,6 +32,23 @@ int blockStopSignals()
     if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
         return -1;
     return signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+// The car of --car, or the sedan built in. False with why.
+bool loadCar(const QString &path, kx::sim::Car *car, QString *why)
+{
+    const QString from = path.isEmpty() ? QStringLiteral(":/kestrix-sim/sedan.car") : path;
+    QFile f(from);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("%1: %2").arg(path, f.errorString());
+        return false;
+    }
+    const QByteArray text = f.read(1 << 20);
+    if (!kx::sim::parseCar(text, *car, why)) {
+        *why = QStringLiteral("%1: %2").arg(path.isEmpty() ? QStringLiteral("sedan.car") : path, *why);
+        return false;
+    }
+    return true;
 }
 
 bool parseRate(const QString &text, double *rate)
@@ -81,7 +104,28 @@ int main(int argc, char *argv[])
                                      QStringLiteral("mode"), QStringLiteral("none"));
     const QCommandLineOption listFailures(QStringLiteral("list-failures"),
                                           QStringLiteral("List the failure modes and exit."));
-    cli.addOptions({drop, corrupt, lose, delay, paced, name, refuse, seed, password, failure, listFailures});
+    const QCommandLineOption audio(
+        QStringLiteral("audio"),
+        QStringLiteral("Also play what the console plays through the machine and a car into a sound server (PulseAudio)."));
+    const QCommandLineOption car(QStringLiteral("car"), QStringLiteral("The car (a .car file; default the sedan)."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption position(QStringLiteral("position"),
+                                      QStringLiteral("The car's microphone position, by name or number (default 1)."),
+                                      QStringLiteral("pos"), QStringLiteral("1"));
+    const QCommandLineOption audioIn(QStringLiteral("audio-in"),
+                                     QStringLiteral("The device that records what the console plays."),
+                                     QStringLiteral("device"), QStringLiteral("kx_out.monitor"));
+    const QCommandLineOption audioOut(QStringLiteral("audio-out"),
+                                      QStringLiteral("The device the microphone's sound is played into."),
+                                      QStringLiteral("device"), QStringLiteral("kx_micbus"));
+    const QCommandLineOption loopback(QStringLiteral("loopback"),
+                                      QStringLiteral("Copy this recorded channel to the microphone's channel 2 "
+                                                     "(a loopback wire; 0: none)."),
+                                      QStringLiteral("channel"), QStringLiteral("0"));
+    const QCommandLineOption flat(QStringLiteral("flat"),
+                                  QStringLiteral("Start from the measuring state: input k to output k, flat, no delays."));
+    cli.addOptions({drop, corrupt, lose, delay, paced, name, refuse, seed, password, failure, listFailures, audio, car,
+                    position, audioIn, audioOut, loopback, flat});
     cli.process(app);
 
     QTextStream out(stdout);
@@ -133,6 +177,36 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("--password must be exactly 6 characters"));
         machine.setPassword(pw);
     }
+    if (cli.isSet(flat))
+        machine.image() = kx::sim::measuringImage();
+
+    kx::sim::AudioBridge bridge;
+    if (cli.isSet(audio)) {
+        kx::sim::Car theCar;
+        QString why;
+        if (!loadCar(cli.value(car), &theCar, &why))
+            return fail(QStringLiteral("--car: %1").arg(why));
+        kx::sim::BridgeOptions bo;
+        bo.inputDevice = cli.value(audioIn);
+        bo.outputDevice = cli.value(audioOut);
+        bo.seed = seedValue;
+        const QString pos = cli.value(position);
+        const int posNumber = pos.toInt(&ok);
+        bo.position = -1;
+        for (size_t i = 0; i < theCar.positions.size(); ++i)
+            if ((ok && posNumber == int(i) + 1) || (!ok && theCar.positions[i].name == pos))
+                bo.position = int(i);
+        if (bo.position < 0)
+            return fail(QStringLiteral("--position %1: the car has no such microphone position").arg(pos));
+        bo.loopbackChannel = cli.value(loopback).toInt(&ok);
+        if (!ok || bo.loopbackChannel < 0 || bo.loopbackChannel > 64)
+            return fail(QStringLiteral("--loopback wants a channel number from 1 to 64, or 0"));
+        if (!bridge.start(bo, theCar, machine.image(), &why))
+            return fail(QStringLiteral("--audio: %1").arg(why));
+        err << "kestrix-sim: audio: " << bridge.description() << '\n';
+        err.flush();
+    }
+
     if (!machine.start())
         return fail(machine.errorString());
 
@@ -151,13 +225,40 @@ int main(int argc, char *argv[])
     }
     QObject::connect(&machine, &kx::SimulatedMachine::unplugged, &app, &QCoreApplication::quit);
 
+    // The machine's image as the console changes it: the audio follows.
+    int audioStatus = 0;
+    if (cli.isSet(audio)) {
+        auto *watch = new QTimer(&app);
+        auto last = std::make_shared<kx::ParamImage>(machine.image());
+        QObject::connect(watch, &QTimer::timeout, &app, [&, last] {
+            if (bridge.failed()) {
+                err << "kestrix-sim: audio: " << bridge.error() << '\n';
+                audioStatus = 3;
+                QCoreApplication::quit();
+                return;
+            }
+            if (!(machine.image() == *last)) {
+                *last = machine.image();
+                bridge.setImage(*last);
+                err << "kestrix-sim: audio: the machine's state changed, its sound follows\n";
+                err.flush();
+            }
+        });
+        watch->start(200);
+    }
+
     const int rc = app.exec();
     const auto s = machine.stats();
     err << "kestrix-sim: " << s.framesReceived << " frames received, " << s.badFrames << " bad, "
         << s.reportsBuilt << " reports (" << s.reportsDropped << " dropped, " << s.reportsCorrupted
         << " corrupted), " << s.framesLost << " commands lost\n";
+    if (cli.isSet(audio)) {
+        err << "kestrix-sim: audio: " << bridge.framesProcessed() << " frames, " << bridge.underruns()
+            << " underruns, " << bridge.overflows() << " overflows\n";
+        bridge.stop();
+    }
     machine.unplug();
     if (sigFd >= 0)
         ::close(sigFd);
-    return rc;
+    return rc != 0 ? rc : audioStatus;
 }
