@@ -1,6 +1,7 @@
 #include "resources/resources.h"
 #include "resources/screen_density.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QPixmapCache>
@@ -30,8 +31,12 @@ void kxInitResources()
         qputenv("TZ", ":/etc/localtime");
     // The backgrounds alone (the window's, the sources dialog's five pages,
     // the car plan) pass the pixmap cache's 10 MB, so an opened dialog would
-    // decode its pictures again each time.
-    QPixmapCache::setCacheLimit(64 * 1024);
+    // decode its pictures again each time; at 2x the window's background
+    // alone is 14 MB, and it is taken four times at the start (the window's
+    // sheet twice, its palette twice). The cache takes no limit before the
+    // application object exists (it ignores the call), so the limit is set
+    // as the application is built, or now where it exists.
+    qAddPreRoutine([] { QPixmapCache::setCacheLimit(64 * 1024); });
 }
 
 void kxRegisterFonts()

@@ -5,11 +5,13 @@
 // the forms' families Chinese glyphs.
 #include "resources/resources.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPixmap>
 #include <QRawFont>
 #include <QSettings>
 #include <QtTest>
@@ -137,7 +139,7 @@ class tst_Resources : public QObject
 private slots:
     void initTestCase()
     {
-        kxInitResources();
+        // kxInitResources ran before the application object (main()).
         kxRegisterFonts();
     }
 
@@ -303,7 +305,44 @@ private slots:
         QVERIFY(QFontMetricsF(agency).horizontalAdvance(text) <
                 0.9 * QFontMetricsF(arial).horizontalAdvance(text));
     }
+
+    // The largest pictures, the window's backgrounds at 2x (2520 x 1400, 14 MB
+    // decoded), are decoded once: taken again they are the cached copy. The
+    // window takes its background four times as it starts. (main() below
+    // calls kxInitResources before the application object, as the console
+    // does.)
+    void denseBackgroundsAreDecodedOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Chinese") << QStringLiteral(":/PNG/MainBackGround@2x.png");
+        QTest::newRow("English") << QStringLiteral(":/PNG/MainBackGround_EN@2x.png");
+    }
+
+    void denseBackgroundsAreDecodedOnce()
+    {
+        QFETCH(QString, name);
+        const QPixmap first(name);
+        QVERIFY(!first.isNull());
+        const QPixmap again(name);
+        QCOMPARE(again.cacheKey(), first.cacheKey());
+        // The other backgrounds taken between do not push it out.
+        const QPixmap other(name == QLatin1String(":/PNG/MainBackGround@2x.png")
+                                ? QStringLiteral(":/PNG/MainBackGround_EN@2x.png")
+                                : QStringLiteral(":/PNG/MainBackGround@2x.png"));
+        QVERIFY(!other.isNull());
+        QCOMPARE(QPixmap(name).cacheKey(), first.cacheKey());
+    }
 };
 
-QTEST_MAIN(tst_Resources)
+int main(int argc, char *argv[])
+{
+    // As the console starts: the bundle (and the pixmap cache's size) before
+    // the application object exists.
+    kxInitResources();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_Resources test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_resources.moc"
