@@ -6,7 +6,9 @@
 // object exists; call it first thing in main() so that ":/qt/etc/qt.conf" is
 // in place when the platform plugin reads its arguments. Where TZ is unset it
 // names the system's zone file in it, so local time (asked at every picture
-// load of a style sheet) is read once, not at each load.
+// load of a style sheet) is read once, not at each load. The pixmap cache
+// gets 64 MB (a 2x window background is 14 MB decoded) as the application
+// object is built: the cache ignores a limit set before.
 void kxInitResources();
 
 // Maps the families the forms name ("微软雅黑", "微软雅黑 Light", "Arial",
