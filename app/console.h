@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/ui_seam.h"
+#include "edit/field_rules.h"
 #include "graph/response_math.h"
 #include "link/console_core.h"
 
@@ -38,7 +39,14 @@ struct Console : ConsoleCore {
     // Message boxes and file dialogs go through here.
     UiSeam *ui = &defaultUi;
 
-    Console() = default;
+    // The fields' rules run on every set, and the response tables follow
+    // every change of a field they are made from.
+    Console()
+    {
+        installFieldRules(*this);
+        QObject::connect(&edits, &EditCore::fieldsChanged,
+                         [this](const std::vector<fields::FieldRef> &refs) { followFields(response, refs); });
+    }
 
     // "提示" or "Notice", by the language flag.
     QString noticeTitle() const { return Language_English ? QStringLiteral("Notice") : QStringLiteral("提示"); }

@@ -1,6 +1,7 @@
 #include "app/option_menu.h"
 
 #include "forms/form_styles.h"
+#include "link/field_changes.h"
 #include "link/link_controller.h"
 
 #include <QAction>
@@ -134,12 +135,9 @@ void OptionMenu::Option_NoiseGate_Fun(int n)
         showStoredMarks();
         return;
     }
-    con.edit(
-        [n](Store &s) {
-            s.Param_Image.NoiseGate_Level() = uint8_t(n);
-            s.Param_Image.NoiseGate_On() = n > 0 ? 1 : 0;
-        },
-        [](CommandSet &cmd) { cmd.CMD_NOISE_GATE(); });
+    FieldChanges change(con);
+    change.set(fields::FieldRef(fields::FieldId::NoiseGate_Level), n);
+    change.set(fields::FieldRef(fields::FieldId::NoiseGate_On), n > 0 ? 1 : 0);
 }
 
 void OptionMenu::OPTION_AUTO_Fun(int value)
@@ -148,8 +146,8 @@ void OptionMenu::OPTION_AUTO_Fun(int value)
         showStoredMarks();
         return;
     }
-    con.edit([value](Store &s) { s.Param_Image.Auto_Source_Switch() = uint8_t(value); },
-             [](CommandSet &cmd) { cmd.CMD_AUTO_SOURCE_SWITCH(); });
+    FieldChanges change(con);
+    change.set(fields::FieldRef(fields::FieldId::Auto_Source_Switch), value);
 }
 
 void OptionMenu::Option_Sub2_Fun()

@@ -107,13 +107,7 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     measures = new MeasureController(con, *this, this);
     graphView->setExtraStrokes([this](GraphPicture &p) { measures->addStrokes(p); });
     connect(measures, &MeasureController::graphChanged, graphView, &GraphView::updateGraph);
-    connect(measures, &MeasureController::bandsStored, this, [this](int c, const QVector<int> &bands) {
-        for (int b : bands) { // as any band edit: the link copies, then the band
-            EQ_Band_Link_Copy(con, c, b);
-            sendBand(con, c, b);
-        }
-        showStore({}, c);
-    });
+    connect(measures, &MeasureController::bandsStored, this, [this](int c) { showStore({}, c); });
     connect(channelSel, &ChannelSelect::linkDisplayWanted, this, &Tarnell::BT_Link_Display);
     connect(lrLink, &LrLink::channelSelectWanted, this, &Tarnell::selectChannel);
     stepper = new FieldStepper(con, *mf, *eq, *crossovers, *levels, this);
@@ -162,9 +156,8 @@ Tarnell::Tarnell(Console &console, QWidget *parent) : QWidget(parent), con(conso
     for (int c = 0; c < kChannels; ++c) {
         tbl.Edit_CHDelay_Table[size_t(c)]->setText(
             GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
-        levels->volumeTo(c, con.store.Param_Image.CH_Volume(c));
+        levels->showVolume(c);
     }
-    con.store.Param_Image.Master_Volume() = 600;
     levels->showMaster();
     for (int b = 0; b < kBands; ++b)
         eq->refreshBand(b);

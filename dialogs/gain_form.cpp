@@ -1,6 +1,7 @@
 #include "dialogs/gain_form.h"
 
 #include "forms/slider_drive.h"
+#include "link/field_changes.h"
 
 #include "model/debug_trace.h"
 #include "model/encodings.h"
@@ -119,8 +120,10 @@ void GainForm::showStored()
 void GainForm::sliderMoved(int k, int value)
 {
     // The slider's range is the byte's range; the clamp only guards the u8.
-    con.edit([k, value](Store &s) { s.Param_Image.Input_Sensitivity(k) = uint8_t(std::clamp(value, 0, 255)); },
-             [](CommandSet &c) { c.CMD_INPUT_SENSITIVITY(); });
+    {
+        FieldChanges change(con);
+        change.set(fields::FieldRef(fields::FieldId::Input_Sensitivity, k), value);
+    }
     Dosplay_Process();
 }
 
@@ -161,8 +164,8 @@ void GainForm::fieldEntered(int k)
         // High-level: 24 tenths over the 36 bytes 85..120.
         byte = high ? std::min(int(i * 1.6 + 85), 120) : i + 15;
     }
-    // Stored first; a moved slider's edit shows and sends.
-    con.store.Param_Image.Input_Sensitivity(k) = uint8_t(byte);
+    // A moved slider's edit sets, shows and sends; a slider already there
+    // sends nothing (the byte it shows is the stored one).
     form::driveSlider(slider(k), byte, [this, k](int v) { sliderMoved(k, v); });
 }
 

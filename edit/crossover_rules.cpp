@@ -1,5 +1,6 @@
 #include "edit/crossover_rules.h"
 
+#include "link/field_changes.h"
 #include "model/encodings.h"
 
 #include <algorithm>
@@ -31,26 +32,17 @@ void storeCrossover(ConsoleCore &core, ResponseMath &response, int ch, FilterSid
 {
     if (ch < 0 || ch >= kChannels)
         return;
-    const auto t = uint8_t(std::clamp(type, 0, 2));
-    const auto f = uint16_t(std::clamp(freq, kFreqMin, kFreqMax));
-    const auto s = uint8_t(std::clamp(slope, 0, 7));
-    const auto o = uint8_t(off ? 1 : 0);
-
-    // Store, redraw the channel's response, then send what was stored.
-    ParamImage &img = core.store.Param_Image;
-    if (side == FilterSide::High) {
-        img.HPF_Type(ch) = t;
-        img.HPF_Freq(ch) = f;
-        img.HPF_Slope(ch) = s;
-        img.HPF_Off(ch) = o;
-    } else {
-        img.LPF_Type(ch) = t;
-        img.LPF_Freq(ch) = f;
-        img.LPF_Slope(ch) = s;
-        img.LPF_Off(ch) = o;
-    }
+    using fields::FieldId;
+    using fields::FieldRef;
+    const bool high = side == FilterSide::High;
+    // Set without the fields' rule (no link copy); the command leaves when
+    // the change ends, after the response is redrawn.
+    FieldChanges change(core);
+    change.setPlain(FieldRef(high ? FieldId::HPF_Type : FieldId::LPF_Type, ch), type);
+    change.setPlain(FieldRef(high ? FieldId::HPF_Freq : FieldId::LPF_Freq, ch), freq);
+    change.setPlain(FieldRef(high ? FieldId::HPF_Slope : FieldId::LPF_Slope, ch), slope);
+    change.setPlain(FieldRef(high ? FieldId::HPF_Off : FieldId::LPF_Off, ch), off ? 1 : 0);
     refreshPass(response, ch, side);
-    sendCrossover(core, ch, side);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "edit/group_rules.h"
 
+#include "link/field_changes.h"
+
 #include "model/encodings.h"
 #include "model/typed_value.h"
 
@@ -44,18 +46,17 @@ bool moveDelay(ConsoleCore &core, int c, int t)
 {
     if (c < 0 || c >= kChannels)
         return false;
-    ParamImage &img = core.store.Param_Image;
+    const ParamImage &img = core.store.Param_Image;
     t = std::clamp(t, 0, kDelayMax);
     const int diff = t - img.CH_Delay(c);
     const auto delay = [&](int j) { return int(img.CH_Delay(j)); };
     if (!groupCanMove(core.store, c, diff, delay, kDelayMax))
         return false;
-    img.CH_Delay(c) = uint16_t(t);
-    for (int j : groupMembers(core.store, c)) {
-        img.CH_Delay(j) = uint16_t(std::clamp(delay(j) + diff, 0, kDelayMax));
-        core.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(j); });
-    }
-    core.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_DELAY(c); });
+    // The members' commands leave first, then c's.
+    FieldChanges change(core);
+    for (int j : groupMembers(core.store, c))
+        change.set(fields::FieldRef(fields::FieldId::CH_Delay, j), delay(j) + diff);
+    change.set(fields::FieldRef(fields::FieldId::CH_Delay, c), t);
     return true;
 }
 

@@ -33,8 +33,8 @@ bool typedDelay(QString text, bool inCm, int *steps);
 
 // Moves channel c's delay to t (clamped to 0..668) with its group members
 // following by the same amount: refused (false, nothing stored) when a member
-// would leave the range. Stores c, then each member ascending with its
-// CMD_CHANNEL_DELAY, then c's CMD_CHANNEL_DELAY.
+// would leave the range. Sets each member ascending, then c: the members'
+// CMD_CHANNEL_DELAY leave first, then c's.
 bool moveDelay(ConsoleCore &core, int c, int t);
 
 } // namespace kx

@@ -126,9 +126,10 @@ void GraphView::placeLabel(int b)
     form.tables.Edit_Label_Table[size_t(b)]->setGeometry(m->x(), m->y() - kLabelAbove, kLabelSize, kLabelSize);
 }
 
+// A marker under the user's mouse stays there: the band it sets follows it.
 void GraphView::Mark_Point_Set_Freq(int b)
 {
-    if (b < 0 || b >= kBands)
+    if (b < 0 || b >= kBands || drag_.marker == b)
         return;
     const int x = ResponseMath::Freq_To_X(con.store.Param_Image.EQ_Freq(con.store.Current_Channel, b));
     DragPushButton *m = marks_[size_t(b)];
@@ -138,7 +139,7 @@ void GraphView::Mark_Point_Set_Freq(int b)
 
 void GraphView::Mark_Point_Set_Gain(int b)
 {
-    if (b < 0 || b >= kBands)
+    if (b < 0 || b >= kBands || drag_.marker == b)
         return;
     const int gain = std::min<int>(con.store.Param_Image.EQ_Gain(con.store.Current_Channel, b), kEqGainMax);
     const int row = kZeroDbRow - int(std::trunc((gain - kEqGainFlat) / 10.0 * 4));

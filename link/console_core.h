@@ -10,9 +10,16 @@
 #include "link/session.h"
 #include "link/transfers.h"
 #include "link/wait.h"
+#include "model/field_table.h"
 #include "model/store.h"
 
+#include <array>
+
 namespace kx {
+
+class FieldChanges;
+// What else changes when a user sets one element of a field (link/field_changes.h).
+using FieldRule = void (*)(FieldChanges &change, const fields::FieldRef &ref);
 
 // When an edit's command may leave: most commands only once the machine is
 // read back (Link_State 2); the shelf commands whenever the port is open.
@@ -38,6 +45,12 @@ struct ConsoleCore {
     // Above 0 while the views are rewritten from the store (after an undo or
     // a redo): a refresh that would otherwise send a moved value sends nothing.
     int Quiet_Views = 0;
+
+    // The rule of each field, run by FieldChanges::set (edit/field_rules.h
+    // installs them); null: none.
+    std::array<FieldRule, size_t(fields::FieldId::Count)> fieldRules{};
+    // The outermost change of the gesture running now, or null.
+    FieldChanges *openChange = nullptr;
 
     ConsoleCore()
     {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "model/edit_state.h"
+#include "model/field_table.h"
 
 #include <QObject>
 #include <QString>
@@ -62,6 +63,9 @@ signals:
     // The store's editable bytes at these offsets were changed by an undo or
     // a redo: the views show them.
     void applied(const std::vector<uint16_t> &offsets);
+    // These elements were set by a change (link/field_changes.h) and their
+    // commands sent: the response tables and the views that show them follow.
+    void fieldsChanged(const std::vector<kx::fields::FieldRef> &refs);
 
 private:
     void absorb(const EditState &before);

@@ -1,6 +1,7 @@
 // The dialog's construction, window chrome, source selection, input gains,
 // input polarity, the one-second source refresh and the field stepping.
 #include "matrix/matrix.h"
+#include "link/field_changes.h"
 
 #include "forms/field_steps.h"
 #include "forms/slider_drive.h"
@@ -201,8 +202,10 @@ void Matrix::Source_Click_Process(int source)
     if (source < 0 || source >= kMatrixSources)
         return;
     if (con.store.Param_Image.Source() != source) {
-        con.edit([source](Store &s) { s.Param_Image.Source() = uint8_t(source); },
-                 [](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
+        {
+            FieldChanges change(con);
+            change.set(fields::FieldRef(fields::FieldId::Source), source);
+        }
         Display_Source();
         emit Matrix_ChangeEvent(255);
     }
@@ -263,10 +266,10 @@ void Matrix::Phase_Click_Process(int row)
     if (row < 0 || row >= kMatrixRows)
         return;
     const int page = Matrix_Source;
-    uint8_t &phase = con.store.Param_Image.Input_Phase(page, row);
-    phase = phase == 0 ? 1 : 0;
+    FieldChanges change(con);
+    change.set(fields::FieldRef(fields::FieldId::Input_Phase, page, row),
+               con.store.Param_Image.Input_Phase(page, row) == 0 ? 1 : 0);
     Display_Invert();
-    con.send([page](CommandSet &c) { c.CMD_INPUT_PHASE(page); });
 }
 
 void Matrix::Display_Invert()
@@ -302,8 +305,10 @@ void Matrix::showGains(bool send)
 
 void Matrix::InputGain_Slider_Process(int source, int value)
 {
-    con.edit([source, value](Store &s) { s.Param_Image.Input_Gain(source) = uint16_t(value); },
-             [source](CommandSet &c) { c.CMD_INPUT_GAIN(source); });
+    {
+        FieldChanges change(con);
+        change.set(fields::FieldRef(fields::FieldId::Input_Gain, source), value);
+    }
     ui.Edit_InputGain[size_t(source)]->setText(volumeText(value));
 }
 
@@ -360,9 +365,12 @@ bool Matrix::eventFilter(QObject *watched, QEvent *event)
 void Matrix::stepField(QObject *field, int direction)
 {
     ParamImage &img = con.store.Param_Image;
-    // The store is written first; the slider's handler then stores the same
-    // value again, shows it and sends it.
+    // The step is set first; the slider's handler then sets the same value
+    // in the same change, shows it, and the change sends it once.
     const auto moveSlider = &Matrix::driveSlider;
+    FieldChanges change(con);
+    using fields::FieldId;
+    using fields::FieldRef;
 
     for (int s = 0; s < kMatrixSources; ++s) {
         if (field != ui.Edit_InputGain[size_t(s)])
@@ -370,7 +378,7 @@ void Matrix::stepField(QObject *field, int direction)
         const int v = img.Input_Gain(s);
         if ((direction > 0 && v > kInputGainMax - 1) || (direction < 0 && v < 1))
             return;
-        img.Input_Gain(s) = uint16_t(v + direction);
+        change.set(FieldRef(FieldId::Input_Gain, s), v + direction);
         ui.Edit_InputGain[size_t(s)]->setText(volumeText(v + direction));
         moveSlider(ui.Slider_InputGain[size_t(s)], v + direction,
                    [this, s](int value) { InputGain_Slider_Process(s, value); });
@@ -380,7 +388,7 @@ void Matrix::stepField(QObject *field, int direction)
         const int v = img.Mix_Volume();
         if ((direction > 0 && v >= kMixVolumeMax) || (direction < 0 && v <= 0))
             return;
-        img.Mix_Volume() = uint16_t(v + direction);
+        change.set(FieldRef(FieldId::Mix_Volume), v + direction);
         showMixVolumeText();
         moveSlider(ui.Slider_MixVol, v + direction, [this](int value) { on_Slider_MixVol_valueChanged(value); });
         return;
@@ -389,7 +397,7 @@ void Matrix::stepField(QObject *field, int direction)
         const int v = img.Mix_Step();
         if ((direction > 0 && v >= kMixStepMax) || (direction < 0 && v <= 0))
             return;
-        img.Mix_Step() = uint8_t(v + direction);
+        change.set(FieldRef(FieldId::Mix_Step), v + direction);
         showMixStepText();
         moveSlider(ui.Slider_MixStep, v + direction, [this](int value) { on_Slider_MixStep_valueChanged(value); });
         return;
@@ -402,13 +410,13 @@ void Matrix::stepField(QObject *field, int direction)
     // level while its box says off.
     if (!Mix_Point_Enabled[row][output])
         return;
-    uint8_t &point = img.Mix_Matrix(Matrix_Source, row, output);
-    const int v = point;
+    const FieldRef point(FieldId::Mix_Matrix, Matrix_Source, row, output);
+    const int v = fields::read(con.store, point);
     if (direction > 0 && v < kMixLevelMax) {
-        point = uint8_t(v + 1);
+        change.set(point, v + 1);
         moveSlider(ui.Slider_Mix[size_t(cell)], v + 1, [this, cell](int value) { MatrixSlider_Process(cell, value); });
     } else if (direction < 0 && v > 0) {
-        point = uint8_t(v - 1);
+        change.set(point, v - 1);
         if (v - 1 <= kMixLevelMax)
             moveSlider(ui.Slider_Mix[size_t(cell)], v - 1,
                        [this, cell](int value) { MatrixSlider_Process(cell, value); });

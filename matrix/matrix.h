@@ -113,8 +113,6 @@ private:
     void Update_MatrixText(int row, int output, int value);
     void showMixVolumeText();
     void showMixStepText();
-    // Sends the stored point as CMD_MATRIX_POINT: its level, with 0x80 when off.
-    void sendPoint(int row, int output);
     // Puts a new value through a slider's handler exactly once: by moving
     // the slider, or by calling the handler when the slider stands there.
     static void driveSlider(QSlider *slider, int value, const std::function<void(int)> &handler);

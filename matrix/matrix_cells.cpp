@@ -3,6 +3,7 @@
 #include "matrix/matrix.h"
 
 #include "forms/slider_drive.h"
+#include "link/field_changes.h"
 
 #include "model/debug_trace.h"
 #include "model/encodings.h"
@@ -71,22 +72,14 @@ void Matrix::Update_MatrixText(int row, int output, int value)
     KX_TRACE(value) << value / 100.0;
 }
 
-void Matrix::sendPoint(int row, int output)
-{
-    const int page = Matrix_Source;
-    const uint8_t stored = con.store.Param_Image.Mix_Matrix(page, row, output);
-    const uint8_t level = Mix_Point_Enabled[row][output] ? stored : uint8_t(stored | kPointOff);
-    con.send([=](CommandSet &c) { c.CMD_MATRIX_POINT(page, row, output, level); });
-}
-
 void Matrix::MatrixSlider_Process(int cell, int Value)
 {
     if (cell < 0 || cell >= kMatrixCells)
         return;
     const int r = cell / kMatrixOutputs, c = cell % kMatrixOutputs;
-    con.store.Param_Image.Mix_Matrix(Matrix_Source, r, c) = uint8_t(qBound(0, Value, kMixLevelMax));
+    FieldChanges change(con);
+    change.set(fields::FieldRef(fields::FieldId::Mix_Matrix, Matrix_Source, r, c), qBound(0, Value, kMixLevelMax));
     Update_MatrixText(r, c, Value);
-    sendPoint(r, c);
 }
 
 void Matrix::Edit_EnterKey_Process(int cell)
@@ -94,7 +87,8 @@ void Matrix::Edit_EnterKey_Process(int cell)
     if (cell < 0 || cell >= kMatrixCells)
         return;
     const int r = cell / kMatrixOutputs, c = cell % kMatrixOutputs;
-    uint8_t &point = con.store.Param_Image.Mix_Matrix(Matrix_Source, r, c);
+    const fields::FieldRef ref(fields::FieldId::Mix_Matrix, Matrix_Source, r, c);
+    const int point = fields::read(con.store, ref);
     double x = 0;
     if (!typed::decimal(ui.Edit_Mix[size_t(cell)]->text(), 0.0, 1.0, &x)) {
         Update_MatrixText(r, c, point);
@@ -107,7 +101,6 @@ void Matrix::Edit_EnterKey_Process(int cell)
         showMatrixText(r, c, v);
         return;
     }
-    point = uint8_t(v);
     driveSlider(ui.Slider_Mix[size_t(cell)], v, [this, cell](int value) { MatrixSlider_Process(cell, value); });
 }
 
@@ -115,12 +108,14 @@ void Matrix::MatrixEn_Click_Process(int cell)
 {
     if (cell < 0 || cell >= kMatrixCells)
         return;
-    ParamImage &img = con.store.Param_Image;
     const int page = Matrix_Source;
     const int row = cell / kMatrixOutputs, column = cell % kMatrixOutputs;
     const bool on = ui.checkBox[size_t(cell)]->isChecked();
+    using fields::FieldId;
+    using fields::FieldRef;
+    FieldChanges change(con);
     if (!on)
-        img.Mix_Matrix(page, row, column) = kPointOff;
+        change.setQuietly(FieldRef(FieldId::Mix_Matrix, page, row, column), kPointOff);
     setCellLook(cell, on);
     Mix_Point_Enabled[row][column] = on ? 1 : 0;
 
@@ -130,22 +125,22 @@ void Matrix::MatrixEn_Click_Process(int cell)
     for (int i = 0; i < kMatrixRows; ++i)
         n += ui.checkBox[size_t(i * kMatrixOutputs + column)]->isChecked() ? 1 : 0;
     if (n == 0) {
-        sendPoint(row, column);
+        change.resend(FieldRef(FieldId::Mix_Matrix, page, row, column));
         return;
     }
     const int share = kMixLevelMax / n;
     for (int i = 0; i < kMatrixRows; ++i) {
         const int k = i * kMatrixOutputs + column;
+        const FieldRef point(FieldId::Mix_Matrix, page, i, column);
         if (ui.checkBox[size_t(k)]->isChecked()) {
-            img.Mix_Matrix(page, i, column) = uint8_t(share);
-            // A moved slider stores and sends this point already.
+            change.set(point, share);
+            // A moved slider sets this point in the same change.
             form::driveSlider(ui.Slider_Mix[size_t(k)], share, [this, k](int v) { MatrixSlider_Process(k, v); });
             showMatrixText(i, column, share);
         } else {
-            img.Mix_Matrix(page, i, column) = kPointOff;
+            change.set(point, kPointOff);
             ui.Edit_Mix[size_t(k)]->setText(QStringLiteral("0.00"));
         }
-        sendPoint(i, column);
     }
 }
 
@@ -182,8 +177,10 @@ void Matrix::showMixVolumeAndStep(bool send)
 
 void Matrix::on_Slider_MixVol_valueChanged(int value)
 {
-    con.edit([value](Store &s) { s.Param_Image.Mix_Volume() = uint16_t(value); },
-             [](CommandSet &c) { c.CMD_MIX_VOLUME(); });
+    {
+        FieldChanges change(con);
+        change.set(fields::FieldRef(fields::FieldId::Mix_Volume), value);
+    }
     showMixVolumeText();
 }
 
@@ -203,13 +200,14 @@ void Matrix::on_Edit_MixVol_returnPressed()
         showMixVolumeText();
         return;
     }
-    img.Mix_Volume() = uint16_t(raw);
     driveSlider(ui.Slider_MixVol, raw, [this](int v) { on_Slider_MixVol_valueChanged(v); });
 }
 
 void Matrix::on_Slider_MixStep_valueChanged(int value)
 {
-    con.edit([value](Store &s) { s.Param_Image.Mix_Step() = uint8_t(value); },
-             [](CommandSet &c) { c.CMD_MIX_STEP(); });
+    {
+        FieldChanges change(con);
+        change.set(fields::FieldRef(fields::FieldId::Mix_Step), value);
+    }
     showMixStepText();
 }

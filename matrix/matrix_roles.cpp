@@ -1,6 +1,7 @@
 // Output roles: the ten role menus, the uniqueness rule, the check marks,
 // the captions, and what choosing a role stores and sends.
 #include "matrix/matrix.h"
+#include "link/field_changes.h"
 
 #include "forms/form_styles.h"
 #include "edit/role_presets.h"
@@ -101,15 +102,16 @@ void Matrix::Role_Choose_Process(int ch, int role)
 {
     if (ch < 0 || ch >= kMatrixOutputs || role < 0 || role >= kRoles)
         return;
-    ParamImage &img = con.store.Param_Image;
+    using fields::FieldId;
+    using fields::FieldRef;
+    FieldChanges change(con);
 
     if (role == kRoleOff) {
         // Off keeps the filters: the main window follows at once.
         con.store.Current_Channel = uint8_t(ch);
-        img.Output_Role(ch) = kRoleOff;
+        change.set(FieldRef(FieldId::Output_Role, ch), kRoleOff);
         emit Matrix_ChangeEvent(uint8_t(ch));
         Channel_Display();
-        con.send([](CommandSet &c) { c.CMD_OUTPUT_ROLES(); });
         Channel_Name_Check();
         return;
     }
@@ -119,12 +121,12 @@ void Matrix::Role_Choose_Process(int ch, int role)
     if (role != kRoleSingleSub && !roleActions[size_t(ch)][size_t(role)]->isChecked())
         return;
     con.store.Current_Channel = uint8_t(ch);
-    img.Output_Role(ch) = uint8_t(role);
+    change.set(FieldRef(FieldId::Output_Role, ch), role);
     Channel_Display();
-    con.send([](CommandSet &c) { c.CMD_OUTPUT_ROLES(); });
     Channel_Name_Check();
 
-    // The role's crossover preset: stored, redrawn and sent high-pass first.
+    // The role's crossover preset: set, redrawn and sent high-pass first,
+    // after the roles.
     storeRolePreset(con, con.response, ch, role);
     emit Matrix_ChangeEvent(uint8_t(ch));
 }

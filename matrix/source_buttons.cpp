@@ -2,6 +2,7 @@
 
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
+#include "link/field_changes.h"
 
 using namespace kx;
 
@@ -54,8 +55,10 @@ void SourceButtons::selectSource(int source)
 {
     if (source < 0 || source >= kSources || con.store.Param_Image.Source() == source)
         return;
-    con.edit([source](Store &s) { s.Param_Image.Source() = uint8_t(source); },
-             [](CommandSet &c) { c.CMD_SOURCE_SELECT(); });
+    {
+        FieldChanges change(con);
+        change.set(fields::FieldRef(fields::FieldId::Source), source);
+    }
     Display_Source();
     con.views.Source_Refresh_Pending = 1;
 }

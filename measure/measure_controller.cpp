@@ -1,6 +1,7 @@
 #include "measure/measure_controller.h"
 
 #include "edit/crossover_rules.h"
+#include "link/field_changes.h"
 #include "edit/link_rules.h"
 #include "model/field_table.h"
 
@@ -314,7 +315,8 @@ bool MeasureController::switchEqIn(int c)
 {
     if (con.store.Param_Image.EQ_Enable(c) != 0)
         return false;
-    con.edit([c](Store &s) { s.Param_Image.EQ_Enable(c) = 1; }, [c](CommandSet &cmd) { cmd.CMD_EQ_BYPASS(c); });
+    FieldChanges change(con);
+    change.set(fields::FieldRef(fields::FieldId::EQ_Enable, c), 1);
     return true;
 }
 
@@ -341,11 +343,22 @@ bool sameChannel(const ParamImage &a, const ParamImage &b, int c)
 void MeasureController::store(int c, const BandSet &bands)
 {
     const BandSet present = bandsOf(con.store.Param_Image, c);
-    storeBands(con.store.Param_Image, c, bands);
     QVector<int> changed;
-    for (int b = 0; b < kBands; ++b)
-        if (present[size_t(b)] != bands[size_t(b)])
+    {
+        // Each changed band as any band edit: the link copies, then the band.
+        using fields::FieldId;
+        using fields::FieldRef;
+        FieldChanges change(con);
+        for (int b = 0; b < kBands; ++b) {
+            const BandValue &v = bands[size_t(b)];
+            if (present[size_t(b)] == v)
+                continue;
             changed << b;
+            change.set(FieldRef(FieldId::EQ_Freq, c, b), v.freq);
+            change.set(FieldRef(FieldId::EQ_Gain, c, b), v.gain);
+            change.set(FieldRef(FieldId::EQ_Q, c, b), v.q);
+        }
+    }
     if (!changed.isEmpty())
         emit bandsStored(c, changed);
 }
@@ -454,8 +467,8 @@ void MeasureController::importFilterList()
         switched = switchEqIn(partner) || switched;
     if (imp.bandsSet)
         store(c, imp.bands);
-    // Shelves the channel's own shelves take: stored, copied to a linked
-    // channel, sent, as a typed shelf is.
+    // Shelves the channel's own shelves take: set as a typed shelf is (its
+    // command, then the linked channel's copy).
     const struct {
         const MachineShelf &shelf;
         FilterSide side;
@@ -464,14 +477,12 @@ void MeasureController::importFilterList()
     for (const auto &sh : shelves) {
         if (!sh.shelf.set)
             continue;
-        ParamImage &img = con.store.Param_Image;
         const bool low = sh.side == FilterSide::Low;
-        fields::write(img, fields::FieldRef(low ? fields::FieldId::LowShift_Freq : fields::FieldId::HighShift_Freq, c),
-                      sh.shelf.freq);
-        fields::write(img, fields::FieldRef(low ? fields::FieldId::LowShift_Gain : fields::FieldId::HighShift_Gain, c),
-                      sh.shelf.gain);
-        shelfLinkCopy(con, c, sh.side);
-        sendShelf(con, c, sh.side);
+        FieldChanges change(con);
+        change.set(fields::FieldRef(low ? fields::FieldId::LowShift_Freq : fields::FieldId::HighShift_Freq, c),
+                   sh.shelf.freq);
+        change.set(fields::FieldRef(low ? fields::FieldId::LowShift_Gain : fields::FieldId::HighShift_Gain, c),
+                   sh.shelf.gain);
         shelved = true;
     }
     if (switched || shelved || unlink)

@@ -3,10 +3,10 @@
 // open the automatic EQ and exchange filter lists; the measurement's curves
 // on the graph (the measurement, the predicted result, the target dashed);
 // the import and Auto EQ dialogs, one of each at a time. Measurements are
-// kept per channel for the session. Fitted bands are stored into the image
-// here and announced with `bandsStored`: the window sends each through the EQ
-// path (link copies, CMD_EQ_BAND), so the click that stored them is one
-// undoable gesture.
+// kept per channel for the session. Fitted bands are set here as any band
+// edit is (link/field_changes.h: the link copies, then CMD_EQ_BAND), within
+// the click's gesture, so one undo restores them; `bandsStored` tells the
+// window to show the channel.
 #pragma once
 
 #include "app/console.h"
@@ -66,7 +66,8 @@ public slots:
     void exportFilterList();
 
 signals:
-    // Bands of channel c were stored: each is to be sent once, with its link copies.
+    // Bands of channel c were set (and sent), or its switch, shelves or link
+    // changed: the window shows the channel.
     void bandsStored(int c, const QVector<int> &bands);
     // What the graph shows changed.
     void graphChanged();

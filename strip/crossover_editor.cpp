@@ -1,6 +1,7 @@
 #include "strip/crossover_editor.h"
 
 #include "forms/form_styles.h"
+#include "link/field_changes.h"
 #include "model/captions.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
@@ -74,6 +75,7 @@ CrossoverEditor::CrossoverEditor(Console &console, MainForm &mainForm, QObject *
             else
                 crossoverFreqClicked(s.side, s.up);
         });
+    connect(&con.edits, &EditCore::fieldsChanged, this, &CrossoverEditor::fieldsChanged);
 }
 
 QMenu *CrossoverEditor::buildMenu(QPushButton *button)
@@ -116,21 +118,36 @@ QLineEdit *CrossoverEditor::shelfGainField(FilterSide side) const
     return side == FilterSide::High ? form.ui.Edit_HighShift_Gain : form.ui.Edit_LowShift_Gain;
 }
 
-// Menus: store and caption, copies to the partners, redraw, then the
-// channel's own command.
+// Every handler parses and sets; the field rules copy a crossover to the
+// linked channels (their commands first) and a shelf after the channel's own
+// command; the fields and captions follow the change (fieldsChanged).
+
+namespace {
+using fields::FieldId;
+using fields::FieldRef;
+
+FieldId passField(FilterSide side, FieldId high)
+{
+    if (side == FilterSide::High)
+        return high;
+    switch (high) {
+    case FieldId::HPF_Type: return FieldId::LPF_Type;
+    case FieldId::HPF_Slope: return FieldId::LPF_Slope;
+    case FieldId::HPF_Off: return FieldId::LPF_Off;
+    case FieldId::HPF_Freq: return FieldId::LPF_Freq;
+    case FieldId::HighShift_Freq: return FieldId::LowShift_Freq;
+    case FieldId::HighShift_Gain: return FieldId::LowShift_Gain;
+    default: return high;
+    }
+}
+} // namespace
+
 void CrossoverEditor::typeChosen(FilterSide side, int type)
 {
     if (type < 0 || type >= kFilterTypes)
         return;
-    const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
-    (side == FilterSide::High ? img.HPF_Type(ch) : img.LPF_Type(ch)) = uint8_t(type);
-    (side == FilterSide::High ? form.ui.BT_HPF_TYPE : form.ui.BT_LPF_TYPE)
-        ->setText(filterTypeName(type, con.Language_English != 0));
-    crossoverLinkCopy(con, ch, side);
-    refreshPass(con.response, ch, side);
-    form.window.update();
-    sendCrossover(con, ch, side);
+    FieldChanges change(con);
+    change.set(FieldRef(passField(side, FieldId::HPF_Type), con.store.Current_Channel), type);
 }
 
 void CrossoverEditor::slopeChosen(FilterSide side, int entry)
@@ -138,81 +155,59 @@ void CrossoverEditor::slopeChosen(FilterSide side, int entry)
     if (entry < 0 || entry > kOffEntry)
         return;
     const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
-    uint8_t &slope = side == FilterSide::High ? img.HPF_Slope(ch) : img.LPF_Slope(ch);
-    uint8_t &off = side == FilterSide::High ? img.HPF_Off(ch) : img.LPF_Off(ch);
-    if (entry == kOffEntry) {
-        off = 1; // the slope is kept for when the filter is switched on again
-    } else {
-        slope = uint8_t(entry);
-        off = 0;
-    }
-    (side == FilterSide::High ? form.ui.BT_HPF_SLOPE : form.ui.BT_LPF_SLOPE)
-        ->setText(slopeEntryCaption(entry, con.Language_English != 0));
-    crossoverLinkCopy(con, ch, side);
-    refreshPass(con.response, ch, side);
-    form.window.update();
-    sendCrossover(con, ch, side);
+    FieldChanges change(con);
+    // The off entry keeps the slope for when the filter is switched on again.
+    if (entry != kOffEntry)
+        change.set(FieldRef(passField(side, FieldId::HPF_Slope), ch), entry);
+    change.set(FieldRef(passField(side, FieldId::HPF_Off), ch), entry == kOffEntry ? 1 : 0);
 }
 
 void CrossoverEditor::crossoverFreqEntered(FilterSide side)
 {
     const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
+    const FieldRef ref(passField(side, FieldId::HPF_Freq), ch);
     QLineEdit *field = crossoverField(side);
     int f = 0;
     if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &f)) {
-        field->setText(freqText(side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)));
+        field->setText(freqText(fields::read(con.store, ref)));
         return;
     }
-    // The field keeps the text as typed ("020" stays).
-    (side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)) = uint16_t(f);
-    crossoverLinkCopy(con, ch, side);
-    refreshPass(con.response, ch, side);
-    form.window.update();
-    sendCrossover(con, ch, side);
+    FieldChanges change(con);
+    change.set(ref, f);
 }
 
 void CrossoverEditor::shelfFreqEntered(FilterSide side)
 {
     const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
+    const FieldRef ref(passField(side, FieldId::HighShift_Freq), ch);
     QLineEdit *field = shelfFreqField(side);
     int f = 0;
     if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &f)) {
-        field->setText(freqText(side == FilterSide::High ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)));
+        field->setText(freqText(fields::read(con.store, ref)));
         return;
     }
-    (side == FilterSide::High ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)) = uint16_t(f);
-    sendShelf(con, ch, side);
-    shelfLinkCopy(con, ch, side);
-    refreshPass(con.response, ch, side);
-    form.window.update();
+    FieldChanges change(con);
+    change.set(ref, f);
 }
 
 void CrossoverEditor::shelfGainEntered(FilterSide side)
 {
     const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
-    uint8_t &gain = side == FilterSide::High ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch);
+    const FieldRef ref(passField(side, FieldId::HighShift_Gain), ch);
     QLineEdit *field = shelfGainField(side);
     double db = 0;
     // "nan", "inf" and every other value out of -12..12 dB are refused; a
     // text still carrying "dB" does not parse.
     if (!typed::decimal(field->text(), -12.0, 12.0, &db)) {
-        field->setText(shelfGainText(gain));
+        field->setText(shelfGainText(fields::read(con.store, ref)));
         return;
     }
     // 0.1 dB steps from -12 dB, truncated toward zero: 3.05 dB stores 150.
-    gain = uint8_t(std::clamp(int(db * 10.0 + kShelfGainFlat), 0, kShelfGainMax));
-    field->setText(shelfGainText(gain));
-    sendShelf(con, ch, side);
-    shelfLinkCopy(con, ch, side);
-    refreshPass(con.response, ch, side);
-    form.window.update();
+    FieldChanges change(con);
+    change.set(ref, int(db * 10.0 + kShelfGainFlat));
+    field->setText(shelfGainText(fields::read(con.store, ref)));
 }
 
-// Up/down buttons: the channel's own command goes first, then the copies.
 void CrossoverEditor::crossoverFreqClicked(FilterSide side, bool up)
 {
     const int ch = con.store.Current_Channel;
@@ -235,33 +230,41 @@ void CrossoverEditor::shelfFreqClicked(FilterSide side, bool up)
     con.views.Freq_Step_Boost = kBoostTicks;
 }
 
+// A step (an up/down button, a held key, a dragged marker): the channel's
+// own command goes first, then the copies.
 void CrossoverEditor::crossoverFreqStepped(FilterSide side, int f)
 {
-    const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
-    f = std::clamp(f, kFreqMin, kFreqMax);
-    (side == FilterSide::High ? img.HPF_Freq(ch) : img.LPF_Freq(ch)) = uint16_t(f);
-    crossoverField(side)->setText(freqText(f));
-    sendCrossover(con, ch, side);
-    crossoverLinkCopy(con, ch, side);
-    refreshPass(con.response, ch, side);
-    form.window.update();
+    const FieldRef ref(passField(side, FieldId::HPF_Freq), con.store.Current_Channel);
+    FieldChanges change(con);
+    change.resend(ref);
+    change.set(ref, f);
+    crossoverField(side)->setText(freqText(fields::read(con.store, ref)));
 }
 
 void CrossoverEditor::shelfStepped(FilterSide side, int freq, int gain)
 {
     const int ch = con.store.Current_Channel;
-    ParamImage &img = con.store.Param_Image;
-    const bool high = side == FilterSide::High;
-    freq = std::clamp(freq, kFreqMin, kFreqMax);
-    gain = std::clamp(gain, 0, kShelfGainMax);
-    (high ? img.HighShift_Freq(ch) : img.LowShift_Freq(ch)) = uint16_t(freq);
-    (high ? img.HighShift_Gain(ch) : img.LowShift_Gain(ch)) = uint8_t(gain);
-    shelfFreqField(side)->setText(freqText(freq));
-    sendShelf(con, ch, side);
-    shelfLinkCopy(con, ch, side);
-    refreshPass(con.response, ch, side);
-    form.window.update();
+    const FieldRef freqRef(passField(side, FieldId::HighShift_Freq), ch);
+    FieldChanges change(con);
+    change.set(freqRef, freq);
+    change.set(FieldRef(passField(side, FieldId::HighShift_Gain), ch), gain);
+    shelfFreqField(side)->setText(freqText(fields::read(con.store, freqRef)));
+}
+
+void CrossoverEditor::fieldsChanged(const std::vector<fields::FieldRef> &refs)
+{
+    const int ch = con.store.Current_Channel;
+    bool curves = false, shown = false;
+    for (const FieldRef &r : refs) {
+        if (r.id < FieldId::HPF_Freq || r.id > FieldId::LowShift_Gain)
+            continue;
+        curves = true;
+        shown = shown || r.at[0] == ch;
+    }
+    if (shown)
+        showChannel();
+    if (curves)
+        form.window.update();
 }
 
 void CrossoverEditor::showChannel()
@@ -269,12 +272,23 @@ void CrossoverEditor::showChannel()
     const int ch = con.store.Current_Channel;
     const ParamImage &img = con.store.Param_Image;
     Ui::Tarnell &ui = form.ui;
-    ui.Edit_HighShift_Freq->setText(freqText(img.HighShift_Freq(ch)));
-    ui.Edit_HighShift_Gain->setText(shelfGainText(img.HighShift_Gain(ch)));
-    ui.Edit_LowShift_Freq->setText(freqText(img.LowShift_Freq(ch)));
-    ui.Edit_LowShift_Gain->setText(shelfGainText(img.LowShift_Gain(ch)));
-    ui.Edit_HPF_Freq->setText(freqText(img.HPF_Freq(ch)));
-    ui.Edit_LPF_Freq->setText(freqText(img.LPF_Freq(ch)));
+    // A frequency field whose text reads as the stored value is left alone
+    // (a typed "020" stays); the shelf gains show their value.
+    const auto showFreq = [](QLineEdit *field, int hz) {
+        int typedHz = 0;
+        if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &typedHz) || typedHz != hz)
+            field->setText(freqText(hz));
+    };
+    const auto showText = [](QLineEdit *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    showFreq(ui.Edit_HighShift_Freq, img.HighShift_Freq(ch));
+    showText(ui.Edit_HighShift_Gain, shelfGainText(img.HighShift_Gain(ch)));
+    showFreq(ui.Edit_LowShift_Freq, img.LowShift_Freq(ch));
+    showText(ui.Edit_LowShift_Gain, shelfGainText(img.LowShift_Gain(ch)));
+    showFreq(ui.Edit_HPF_Freq, img.HPF_Freq(ch));
+    showFreq(ui.Edit_LPF_Freq, img.LPF_Freq(ch));
     showCaptions();
 }
 

@@ -1,6 +1,8 @@
 // The crossover and shelf editors of the main window, acting on the selected
 // channel: the type and slope menus, the frequency fields with their
-// accelerated up/down buttons, the shelf frequency and gain fields.
+// accelerated up/down buttons, the shelf frequency and gain fields. Each
+// handler parses and sets the field (link/field_changes.h); the fields show
+// what any change set.
 #pragma once
 
 #include "app/console.h"
@@ -49,6 +51,9 @@ public:
     // captions, from the store.
     void showChannel();
     void showCaptions();
+    // What a change set: the shown channel's fields and captions follow, and
+    // the window repaints when any channel's crossovers or shelves changed.
+    void fieldsChanged(const std::vector<fields::FieldRef> &refs);
 
 private:
     QMenu *buildMenu(QPushButton *button);

@@ -1,6 +1,6 @@
 #include "strip/eq_editor.h"
 
-#include "edit/link_rules.h"
+#include "link/field_changes.h"
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 #include "forms/slider_drive.h"
@@ -44,6 +44,8 @@ EqEditor::EqEditor(Console &console, MainForm &mainForm, QObject *parent)
     ui.BT_EQ_RESET->addAction(standardBands_);
     ui.BT_EQ_RESET->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(standardBands_, &QAction::triggered, this, &EqEditor::standardBands);
+    // The columns, LEDs, markers and bypass show what any change set.
+    connect(&con.edits, &EditCore::fieldsChanged, this, &EqEditor::fieldsChanged);
 }
 
 void EqEditor::showStandardBandsText()
@@ -52,17 +54,36 @@ void EqEditor::showStandardBandsText()
                                      QStringLiteral("Back to the standard bands (31 standard frequencies and Q, 0 dB)")));
 }
 
-// ------------------------------------------------------------ band commit
+// ------------------------------------------------------------ band edits
+
+namespace {
+using fields::FieldId;
+using fields::FieldRef;
+} // namespace
+
+void EqEditor::setBand(int b, BandField field, int raw)
+{
+    if (b < 0 || b >= kBands)
+        return;
+    con.store.Current_Band = uint8_t(b);
+    const int c = channel();
+    const FieldId id = field == BandField::Freq ? FieldId::EQ_Freq
+                       : field == BandField::Gain ? FieldId::EQ_Gain
+                                                  : FieldId::EQ_Q;
+    FieldChanges change(con);
+    change.set(FieldRef(id, c, b), raw);
+}
 
 void EqEditor::commitBand(int b)
 {
+    if (b < 0 || b >= kBands)
+        return;
+    con.store.Current_Band = uint8_t(b);
     const int c = channel();
-    // The band's own frame follows its linked copies at once; the display
-    // work comes after, so the machine hears of the edit first.
-    commitBandFrames(con, c, b);
-    con.response.EQ_Response_Update(c);
-    con.response.Curve_Points_Update(c);
-    emit graphChanged();
+    // Setting the band to what it holds sends it with its link copies.
+    FieldChanges change(con);
+    for (FieldId id : {FieldId::EQ_Freq, FieldId::EQ_Gain, FieldId::EQ_Q})
+        change.set(FieldRef(id, c, b), fields::read(con.store, FieldRef(id, c, b)));
 }
 
 void EqEditor::markerFreq(int b) { emit markerFreqWanted(b); }
@@ -77,106 +98,48 @@ void EqEditor::showLed(int b)
         led->setIcon(ledIcon(lit));
 }
 
-void EqEditor::storeGain(int b, int raw)
-{
-    con.store.Current_Band = uint8_t(b);
-    raw = std::clamp(raw, 0, kEqGainMax);
-    con.store.Param_Image.EQ_Gain(channel(), b) = uint16_t(raw);
-    form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(raw));
-    commitBand(b);
-    markerGain(b);
-    showLed(b);
-}
-
-bool EqEditor::moveGain(int b, int raw)
-{
-    return form::driveSlider(slider(b), raw, [&](int shown) { storeGain(b, shown); });
-}
-
-// ------------------------------------------------------------ band families
-
-void EqEditor::commitBandValue(int b, BandField field, int raw)
-{
-    if (b < 0 || b >= kBands)
-        return;
-    Store &s = con.store;
-    s.Current_Band = uint8_t(b);
-    const int c = channel();
-    ParamImage &img = s.Param_Image;
-    const size_t i = size_t(b);
-    switch (field) {
-    case BandField::Freq:
-        img.EQ_Freq(c, b) = uint16_t(std::clamp(raw, kFreqMin, kFreqMax));
-        form.tables.Edit_EQ_Freq_Table[i]->setText(freqText(img.EQ_Freq(c, b)));
-        commitBand(b);
-        markerFreq(b);
-        break;
-    case BandField::Gain:
-        img.EQ_Gain(c, b) = uint16_t(std::clamp(raw, 0, kEqGainMax));
-        moveGain(b, img.EQ_Gain(c, b));
-        form.tables.Edit_EQ_Gain_Table[i]->setText(eqGainText(img.EQ_Gain(c, b)));
-        commitBand(b);
-        markerGain(b);
-        showLed(b);
-        break;
-    case BandField::Q:
-        img.EQ_Q(c, b) = uint8_t(std::clamp(raw, kQMin, kQMax));
-        form.tables.Edit_EQ_Q_Table[i]->setText(qText(img.EQ_Q(c, b)));
-        commitBand(b);
-        break;
-    }
-}
+void EqEditor::commitBandValue(int b, BandField field, int raw) { setBand(b, field, raw); }
 
 void EqEditor::freqEntered(int b)
 {
-    con.store.Current_Band = uint8_t(b);
     const int c = channel();
     QLineEdit *field = form.tables.Edit_EQ_Freq_Table[size_t(b)];
     int hz = 0;
     if (!typed::wholeNumber(field->text(), kFreqMin, kFreqMax, &hz)) {
+        con.store.Current_Band = uint8_t(b);
         field->setText(freqText(con.store.Param_Image.EQ_Freq(c, b)));
         return;
     }
     // An accepted text stays as typed ("020" keeps its zero).
-    con.store.Param_Image.EQ_Freq(c, b) = uint16_t(hz);
-    commitBand(b);
-    markerFreq(b);
+    setBand(b, BandField::Freq, hz);
 }
 
 void EqEditor::qEntered(int b)
 {
-    con.store.Current_Band = uint8_t(b);
     const int c = channel();
     QLineEdit *field = form.tables.Edit_EQ_Q_Table[size_t(b)];
     double q = 0;
     if (!typed::decimal(field->text(), 0.4, 10.0, &q)) {
+        con.store.Current_Band = uint8_t(b);
         field->setText(qText(con.store.Param_Image.EQ_Q(c, b)));
         return;
     }
-    con.store.Param_Image.EQ_Q(c, b) = uint8_t(std::clamp(typed::tenths(q), kQMin, kQMax));
-    commitBand(b);
+    setBand(b, BandField::Q, typed::tenths(q));
 }
 
-void EqEditor::gainSliderChanged(int b, int value) { storeGain(b, value); }
+void EqEditor::gainSliderChanged(int b, int value) { setBand(b, BandField::Gain, value); }
 
 void EqEditor::gainEntered(int b)
 {
-    con.store.Current_Band = uint8_t(b);
     const int c = channel();
     QLineEdit *field = form.tables.Edit_EQ_Gain_Table[size_t(b)];
     double db = 0;
     if (!typed::decimal(field->text(), -12.0, 12.0, &db)) {
+        con.store.Current_Band = uint8_t(b);
         field->setText(eqGainText(con.store.Param_Image.EQ_Gain(c, b)));
         return;
     }
-    const int raw = std::clamp(typed::tenths(db, kEqGainFlat), 0, kEqGainMax);
-    con.store.Param_Image.EQ_Gain(c, b) = uint16_t(raw);
-    // A gain the slider did not show yet is committed twice: as the slider's
-    // gain edit and as the typed one.
-    moveGain(b, raw);
-    commitBand(b);
-    markerGain(b);
-    showLed(b);
+    setBand(b, BandField::Gain, typed::tenths(db, kEqGainFlat));
 }
 
 void EqEditor::ledDoubleClicked(int b)
@@ -184,37 +147,31 @@ void EqEditor::ledDoubleClicked(int b)
     Store &s = con.store;
     s.Current_Band = uint8_t(b);
     const int c = channel();
-    ParamImage &img = s.Param_Image;
-    QPushButton *led = form.tables.BT_LED_Table[size_t(b)];
-    if (img.EQ_Gain(c, b) == kEqGainFlat) {
+    const int gain = s.Param_Image.EQ_Gain(c, b);
+    const FieldRef saved(FieldId::EQ_Saved_Gain, c, b);
+    FieldChanges change(con);
+    if (gain == kEqGainFlat) {
+        // Back on at the gain it had; a band never switched off stays.
         if (s.EQ_Saved_Gain[c][b] == kEqGainFlat)
             return;
-        led->setIcon(ledIcon(true));
-        img.EQ_Gain(c, b) = uint16_t(std::min<int>(s.EQ_Saved_Gain[c][b], kEqGainMax));
+        change.set(FieldRef(FieldId::EQ_Gain, c, b), s.EQ_Saved_Gain[c][b]);
     } else {
-        led->setIcon(ledIcon(false));
-        s.EQ_Saved_Gain[c][b] = img.EQ_Gain(c, b);
-        img.EQ_Gain(c, b) = kEqGainFlat;
+        change.set(saved, gain);
+        change.set(FieldRef(FieldId::EQ_Gain, c, b), kEqGainFlat);
     }
-    moveGain(b, img.EQ_Gain(c, b));
-    form.tables.Edit_EQ_Gain_Table[size_t(b)]->setText(eqGainText(img.EQ_Gain(c, b)));
-    commitBand(b);
-    markerGain(b);
 }
 
 void EqEditor::bandDragged(int b, int freq, int gain)
 {
     if (b < 0 || b >= kBands)
         return;
-    Store &s = con.store;
-    s.Current_Band = uint8_t(b);
+    con.store.Current_Band = uint8_t(b);
     const int c = channel();
-    s.Param_Image.EQ_Freq(c, b) = uint16_t(std::clamp(freq, kFreqMin, kFreqMax));
-    form.tables.Edit_EQ_Freq_Table[size_t(b)]->setText(freqText(s.Param_Image.EQ_Freq(c, b)));
-    s.Param_Image.EQ_Gain(c, b) = uint16_t(std::clamp(gain, 0, kEqGainMax));
-    // A gain the slider shows already commits the frequency alone.
-    if (!moveGain(b, s.Param_Image.EQ_Gain(c, b)))
-        commitBand(b);
+    FieldChanges change(con);
+    change.set(FieldRef(FieldId::EQ_Freq, c, b), freq);
+    // The gain as the slider can show it.
+    const QSlider *bar = slider(b);
+    change.set(FieldRef(FieldId::EQ_Gain, c, b), std::clamp(gain, bar->minimum(), bar->maximum()));
 }
 
 void EqEditor::on_Edit_Q_SetText_returnPressed()
@@ -225,13 +182,11 @@ void EqEditor::on_Edit_Q_SetText_returnPressed()
         field->setText(QStringLiteral("3.0"));
         return;
     }
-    const int r = std::clamp(typed::tenths(q), kQMin, kQMax);
     const int c = channel();
-    for (int b = 0; b < kBands; ++b) {
-        con.store.Current_Band = uint8_t(b);
-        con.store.Param_Image.EQ_Q(c, b) = uint8_t(r);
-        form.tables.Edit_EQ_Q_Table[size_t(b)]->setText(qText(r));
-        commitBand(b);
+    {
+        FieldChanges change(con);
+        for (int b = 0; b < kBands; ++b)
+            change.set(FieldRef(FieldId::EQ_Q, c, b), typed::tenths(q));
     }
     con.store.Current_Band = 0;
 }
@@ -240,10 +195,14 @@ void EqEditor::on_BT_EQ_RESET_clicked()
 {
     if (!con.ask(QStringLiteral("确定要将当前机器复位到出厂模式？"), QStringLiteral("Config flat current channel EQ？")))
         return;
-    // A band already at 0 dB does not move its slider and sends nothing.
+    // A band already at 0 dB sends nothing.
+    const int c = channel();
+    FieldChanges change(con);
     for (int b = 0; b < kBands; ++b) {
-        moveGain(b, kEqGainFlat);
-        markerGain(b);
+        if (con.store.Param_Image.EQ_Gain(c, b) == kEqGainFlat)
+            continue;
+        con.store.Current_Band = uint8_t(b);
+        change.set(FieldRef(FieldId::EQ_Gain, c, b), kEqGainFlat);
     }
 }
 
@@ -251,32 +210,25 @@ void EqEditor::standardBands()
 {
     const int c = channel();
     Store &s = con.store;
-    ParamImage &img = s.Param_Image;
+    const ParamImage &img = s.Param_Image;
     // The standard bands are a fresh image's.
     static const ParamImage fresh = [] {
         ParamImage p;
         p.loadDefaults();
         return p;
     }();
-    const int selected = s.Current_Band;
     con.edits.name(con.text(QStringLiteral("通道%1 · 标准频段"), QStringLiteral("CH%1 · standard bands")).arg(c + 1));
+    FieldChanges change(con);
     for (int b = 0; b < kBands; ++b) {
         const bool standard = img.EQ_Freq(c, b) == fresh.EQ_Freq(c, b) && img.EQ_Gain(c, b) == fresh.EQ_Gain(c, b) &&
                               img.EQ_Q(c, b) == fresh.EQ_Q(c, b);
-        s.EQ_Saved_Gain[c][b] = fresh.EQ_Gain(c, b);
+        change.set(FieldRef(FieldId::EQ_Saved_Gain, c, b), fresh.EQ_Gain(c, b));
         if (standard)
             continue;
-        img.EQ_Freq(c, b) = fresh.EQ_Freq(c, b);
-        img.EQ_Gain(c, b) = fresh.EQ_Gain(c, b);
-        img.EQ_Q(c, b) = fresh.EQ_Q(c, b);
-        commitBandFrames(con, c, b);
+        change.set(FieldRef(FieldId::EQ_Freq, c, b), fresh.EQ_Freq(c, b));
+        change.set(FieldRef(FieldId::EQ_Gain, c, b), fresh.EQ_Gain(c, b));
+        change.set(FieldRef(FieldId::EQ_Q, c, b), fresh.EQ_Q(c, b));
     }
-    con.response.EQ_Response_Update(c);
-    con.response.Curve_Points_Update(c);
-    for (int b = 0; b < kBands; ++b)
-        refreshBand(b);
-    s.Current_Band = uint8_t(selected);
-    emit graphChanged();
 }
 
 // ------------------------------------------------------------ modes, bypass
@@ -321,40 +273,73 @@ void EqEditor::showModeIcons()
 void EqEditor::on_BT_EQ_BYPASS_clicked()
 {
     const int c = channel();
-    con.edit([&](Store &s) { s.Param_Image.EQ_Enable(c) = s.Param_Image.EQ_Enable(c) != 0 ? 0 : 1; },
-             [&](CommandSet &cmd) { cmd.CMD_EQ_BYPASS(c); });
-    showBypass();
+    FieldChanges change(con);
+    change.set(FieldRef(FieldId::EQ_Enable, c), con.store.Param_Image.EQ_Enable(c) != 0 ? 0 : 1);
 }
 
 // ------------------------------------------------------------ display
 
 void EqEditor::refreshBand(int b)
 {
-    Store &s = con.store;
-    s.Current_Band = uint8_t(b);
+    if (b < 0 || b >= kBands)
+        return;
     const int c = channel();
-    const ParamImage &img = s.Param_Image;
+    const ParamImage &img = con.store.Param_Image;
     const size_t i = size_t(b);
     const WidgetTables &t = form.tables;
-    // Unchanged texts are left alone: a rewrite repaints the field.
-    const auto show = [](QLineEdit *f, const QString &text) {
-        if (f->text() != text)
-            f->setText(text);
-    };
-    show(t.Edit_EQ_Gain_Table[i], eqGainText(img.EQ_Gain(c, b)));
-    show(t.Edit_EQ_Freq_Table[i], freqText(img.EQ_Freq(c, b)));
-    show(t.Edit_EQ_Q_Table[i], qText(img.EQ_Q(c, b)));
-    if (form::showOnSlider(slider(b), img.EQ_Gain(c, b))) {
-        const int shown = slider(b)->value();
-        s.Param_Image.EQ_Gain(c, b) = uint16_t(shown);
-        show(t.Edit_EQ_Gain_Table[i], eqGainText(shown));
-        // The selection re-sends the shown channel's band whose slider moved;
-        // no link copy and no recompute per band (the refresh recomputes once).
-        sendBand(con, c, b);
-    }
+    // A field whose text reads as the stored value is left alone: a rewrite
+    // repaints it, and a typed "020" keeps its zero.
+    QLineEdit *freq = t.Edit_EQ_Freq_Table[i];
+    int hz = 0;
+    if (!typed::wholeNumber(freq->text(), kFreqMin, kFreqMax, &hz) || hz != img.EQ_Freq(c, b))
+        freq->setText(freqText(img.EQ_Freq(c, b)));
+    QLineEdit *q = t.Edit_EQ_Q_Table[i];
+    double qv = 0;
+    if (!typed::decimal(q->text(), 0.4, 10.0, &qv) || typed::tenths(qv) != img.EQ_Q(c, b))
+        q->setText(qText(img.EQ_Q(c, b)));
+    // The gain's text is rewritten when the slider moved (the value changed)
+    // or the text does not read as the value; the slider only shows it (a
+    // gain beyond its range at its end).
+    QLineEdit *gain = t.Edit_EQ_Gain_Table[i];
+    double db = 0;
+    const bool moved = form::showOnSlider(slider(b), img.EQ_Gain(c, b));
+    if (moved || !typed::decimal(gain->text(), -15.0, 15.0, &db) ||
+        typed::tenths(db, kEqGainFlat) != img.EQ_Gain(c, b))
+        gain->setText(eqGainText(img.EQ_Gain(c, b)));
     markerFreq(b);
     markerGain(b);
     showLed(b);
+}
+
+void EqEditor::fieldsChanged(const std::vector<fields::FieldRef> &refs)
+{
+    const int c = channel();
+    bool curves = false;
+    uint32_t bands = 0;
+    for (const FieldRef &r : refs) {
+        switch (r.id) {
+        case FieldId::EQ_Freq:
+        case FieldId::EQ_Gain:
+        case FieldId::EQ_Q:
+            curves = true;
+            if (r.at[0] == c)
+                bands |= 1u << r.at[1];
+            break;
+        case FieldId::EQ_Enable:
+            curves = true;
+            if (r.at[0] == c)
+                showBypass();
+            break;
+        default: break;
+        }
+    }
+    const int current = con.store.Current_Band;
+    for (int b = 0; b < kBands; ++b)
+        if (bands & (1u << b))
+            refreshBand(b);
+    con.store.Current_Band = uint8_t(current);
+    if (curves)
+        emit graphChanged();
 }
 
 bool EqEditor::routeEvent(QObject *watched, QEvent *event)

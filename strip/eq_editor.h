@@ -3,13 +3,13 @@
 // click switches a band off and back on), one Q for all bands, the flat
 // reset, the PEQ/GEQ display modes and the EQ bypass.
 //
-// Every band edit ends in the band commit: copy the band to linked channels
-// (their frames leave first), then the edited band's own CMD_EQ_BAND
-// (commitBandFrames, edit/link_rules.h); then the channel's response is
-// recomputed and the graph repainted. Commands leave only while the link is
-// synchronised (ConsoleCore::send). The gesture handlers store and send; the
-// widgets are rewritten from the store with their signals blocked, so moving
-// a slider from code never stores or sends. The graph follows by signals.
+// A band edit parses what the user did and sets the band's field
+// (link/field_changes.h): the field's rule copies the band to linked
+// channels (their frames leave first), then the band's own CMD_EQ_BAND
+// leaves, once per gesture. The columns, sliders, LEDs, markers and the
+// bypass button are views: they show what any change set (fieldsChanged),
+// with the sliders' signals blocked, and never store or send. The response
+// tables follow the same notification; the graph repaints by a signal.
 #pragma once
 
 #include "app/console.h"
@@ -54,23 +54,21 @@ public:
     void bandDragged(int b, int freq, int gain);
 
     // --- Offered to the other editors ---
-    // The band commit of band b with the band's own CMD_EQ_BAND, the tail of
-    // every band edit: link copies (their frames first), the band's frame,
-    // then recompute and repaint.
+    // Sends band b of the current channel as it is stored, with its link
+    // copies (the band set to what it holds).
     void commitBand(int b);
-    // One stepped or dragged value of band b of the current channel: makes b
-    // the current band, clamps `raw` into the field's range (Hz 20..20000,
-    // gain 0..300, Q 4..100), stores it, rewrites the field, moves slider, LED
-    // and marker as the field requires, runs the band commit and sends
-    // CMD_EQ_BAND for the band. The wheel and arrow-key stepping use this.
+    // One stepped value of band b of the current channel: makes b the
+    // current band and sets the field (clamped into its range: Hz
+    // 20..20000, gain 0..300, Q 4..100). The wheel and arrow-key stepping use this.
     void commitBandValue(int b, BandField field, int raw);
 
     // --- Display ---
-    // Rewrites band b's three fields, slider, LED and marker from the store
-    // (the channel refresh, one band at a time). When the slider had to move,
-    // the shown channel's band is sent again (the selection re-sends what it
-    // moved; a gain beyond the slider's range is stored as the slider shows it).
+    // Shows band b's three fields, slider, LED and marker from the store
+    // (the channel refresh, one band at a time). Stores and sends nothing.
     void refreshBand(int b);
+    // What a change set: the current channel's bands and bypass are shown,
+    // and the graph repaints when any channel's EQ changed.
+    void fieldsChanged(const std::vector<fields::FieldRef> &refs);
     // LED icon of band b by its stored gain.
     void showLed(int b);
     // BT_EQ_BYPASS look of the current channel's EQ_Enable, in the interface language.
@@ -91,11 +89,8 @@ signals:
 private:
     QAction *standardBands_ = nullptr;
     int channel() const { return con.store.Current_Channel; }
-    // The gain edit of band b: store, show, commit, marker, LED.
-    void storeGain(int b, int raw);
-    // What moving band b's slider to raw does: nothing when the slider shows
-    // it already, else the gain edit at the slider's value. True when it moved.
-    bool moveGain(int b, int raw);
+    // Makes b the current band and sets one of its fields on the current channel.
+    void setBand(int b, BandField field, int raw);
     QSlider *slider(int b) const { return form.tables.Slider_EQ_Gain_Bar_Table[size_t(b)]; }
     void markerFreq(int b);
     void markerGain(int b);

@@ -221,7 +221,7 @@ void FieldStepper::stepDelay(int c, int dir, bool held)
     for (int n = 0; n < (held ? kHeldSteps : 1); ++n) {
         const int d = con.store.Param_Image.CH_Delay(c);
         const int next = d + dir;
-        if (next < 0 || next > kDelayMax || !levels.applyDelay(c, next))
+        if (next < 0 || next > kDelayMax || !moveDelay(con, c, next))
             return;
     }
 }

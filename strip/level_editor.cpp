@@ -3,6 +3,7 @@
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 #include "forms/slider_drive.h"
+#include "link/field_changes.h"
 #include "model/debug_trace.h"
 #include "model/encodings.h"
 #include "model/typed_value.h"
@@ -61,44 +62,49 @@ LevelEditor::LevelEditor(Console &console, MainForm &mainForm, QObject *parent)
         connect(unitMenu_->addAction(QLatin1String(e.caption)), &QAction::triggered, this, e.fn);
     ui.BT_Unit->setMenu(unitMenu_);
     showMasterMute(false);
+    connect(&con.edits, &EditCore::fieldsChanged, this, &LevelEditor::fieldsChanged);
 }
+
+namespace {
+using fields::FieldId;
+using fields::FieldRef;
+} // namespace
 
 // ------------------------------------------------------------------ volume
 
+// The slider moved to v: c's group follows by the same amount (their
+// commands first), or, when a member would leave the range, the slider
+// snaps back and c's volume is sent as it is.
 void LevelEditor::volumeSliderMoved(int c, int v)
 {
-    ParamImage &img = con.store.Param_Image;
+    const ParamImage &img = con.store.Param_Image;
     const int diff = v - img.CH_Volume(c);
     const auto volume = [&](int j) { return int(img.CH_Volume(j)); };
+    FieldChanges change(con);
     if (!groupCanMove(con.store, c, diff, volume, kVolumeMax)) {
-        // Snaps back, and the edit runs again with no change.
-        volumeTo(c, img.CH_Volume(c));
+        form::showOnSlider(form.tables.Slider_CHVol_Bar_Table[size_t(c)], img.CH_Volume(c));
+        change.resend(FieldRef(FieldId::CH_Volume, c));
         return;
     }
-    img.CH_Volume(c) = uint16_t(std::clamp(v, 0, kVolumeMax));
-    form.tables.Edit_CHVol_Table[size_t(c)]->setText(volumeText(img.CH_Volume(c)));
-    if (diff != 0) {
-        for (int j : groupMembers(con.store, c)) {
-            // Stored first, so j's own edit sees no change and neither moves
-            // the group again nor pushes it to a limit: it shows and sends j.
-            const int nv = std::clamp(volume(j) + diff, 0, kVolumeMax);
-            img.CH_Volume(j) = uint16_t(nv);
-            form::showOnSlider(form.tables.Slider_CHVol_Bar_Table[size_t(j)], nv);
-            volumeSliderMoved(j, nv);
-        }
-    }
-    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_VOLUME(c); });
+    if (diff != 0)
+        for (int j : groupMembers(con.store, c))
+            change.set(FieldRef(FieldId::CH_Volume, j), volume(j) + diff);
+    change.set(FieldRef(FieldId::CH_Volume, c), v);
 }
 
 bool LevelEditor::volumeTo(int c, int v)
 {
-    return form::driveSlider(form.tables.Slider_CHVol_Bar_Table[size_t(c)], v,
-                             [&](int shown) { volumeSliderMoved(c, shown); });
+    const QSlider *slider = form.tables.Slider_CHVol_Bar_Table[size_t(c)];
+    const int shown = std::clamp(v, slider->minimum(), slider->maximum());
+    if (shown == slider->value())
+        return false;
+    volumeSliderMoved(c, shown);
+    return true;
 }
 
 void LevelEditor::volumeEntered(int c)
 {
-    ParamImage &img = con.store.Param_Image;
+    const ParamImage &img = con.store.Param_Image;
     QLineEdit *field = form.tables.Edit_CHVol_Table[size_t(c)];
     double db = 0;
     if (typed::decimal(field->text(), -60.0, 0.0, &db)) {
@@ -113,27 +119,23 @@ void LevelEditor::volumeEntered(int c)
     field->setText(volumeText(img.CH_Volume(c)));
 }
 
-// ------------------------------------------------------------------- delay
-
-bool LevelEditor::applyDelay(int c, int t)
+void LevelEditor::showVolume(int c)
 {
-    if (!moveDelay(con, c, t))
-        return false;
-    QVector<int> moved = groupMembers(con.store, c);
-    moved.append(c);
-    for (int j : moved)
-        form.tables.Edit_CHDelay_Table[size_t(j)]->setText(
-            GetDelayDisplayStr(con.store.Param_Image.CH_Delay(j), con.store.Delay_Unit_Cm));
-    emit delaysChanged();
-    return true;
+    const int v = con.store.Param_Image.CH_Volume(c);
+    form::showOnSlider(form.tables.Slider_CHVol_Bar_Table[size_t(c)], v);
+    QLineEdit *field = form.tables.Edit_CHVol_Table[size_t(c)];
+    if (field->text() != volumeText(v))
+        field->setText(volumeText(v));
 }
+
+// ------------------------------------------------------------------- delay
 
 void LevelEditor::delayEntered(int c)
 {
     QLineEdit *field = form.tables.Edit_CHDelay_Table[size_t(c)];
     // A typed unit is dropped; the number is read in the current unit.
     int t = 0;
-    if (!typedDelay(field->text(), con.store.Delay_Unit_Cm == 1, &t) || !applyDelay(c, t)) {
+    if (!typedDelay(field->text(), con.store.Delay_Unit_Cm == 1, &t) || !moveDelay(con, c, t)) {
         field->setText(GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
         return;
     }
@@ -184,45 +186,32 @@ void LevelEditor::Delay_Fields_Refresh()
 
 // ------------------------------------------------------------ phase, mute
 
+// Members toggle, they do not copy; their commands go first.
 void LevelEditor::phaseClicked(int c)
 {
-    ParamImage &img = con.store.Param_Image;
-    img.CH_Phase(c) = img.CH_Phase(c) == 0 ? 1 : 0;
-    Phase_Buttons_Refresh();
-    // Members toggle, they do not copy.
-    for (int j : groupMembers(con.store, c)) {
-        con.edit([j](Store &s) { s.Param_Image.CH_Phase(j) = s.Param_Image.CH_Phase(j) != 1 ? 1 : 0; },
-                 [j](CommandSet &cmd) { cmd.CMD_CHANNEL_PHASE(j); });
-        Phase_Buttons_Refresh();
-    }
-    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_PHASE(c); });
+    const ParamImage &img = con.store.Param_Image;
+    FieldChanges change(con);
+    for (int j : groupMembers(con.store, c))
+        change.set(FieldRef(FieldId::CH_Phase, j), img.CH_Phase(j) != 1 ? 1 : 0);
+    change.set(FieldRef(FieldId::CH_Phase, c), img.CH_Phase(c) == 0 ? 1 : 0);
 }
 
 void LevelEditor::muteClicked(int c)
 {
-    ParamImage &img = con.store.Param_Image;
-    if (img.CH_Mute(c)) {
-        img.CH_Mute(c) = 0;
-        con.store.Master_Mute_On = 0;
-        showMasterMute(false);
-    } else {
-        img.CH_Mute(c) = 1;
-    }
-    Mute_Buttons_Refresh();
-    for (int j : groupMembers(con.store, c)) {
-        con.edit([j](Store &s) { s.Param_Image.CH_Mute(j) = s.Param_Image.CH_Mute(j) != 1 ? 1 : 0; },
-                 [j](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(j); });
-        Mute_Buttons_Refresh();
-    }
-    con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(c); });
+    const ParamImage &img = con.store.Param_Image;
+    FieldChanges change(con);
+    const bool unmute = img.CH_Mute(c) != 0;
+    if (unmute)
+        change.set(FieldRef(FieldId::Master_Mute_On), 0);
+    for (int j : groupMembers(con.store, c))
+        change.set(FieldRef(FieldId::CH_Mute, j), img.CH_Mute(j) != 1 ? 1 : 0);
+    change.set(FieldRef(FieldId::CH_Mute, c), unmute ? 0 : 1);
 }
 
 void LevelEditor::groupClicked(int c, int group)
 {
-    uint8_t &lit = con.store.Sync_Groups[c][group];
-    lit = lit ? 0 : 1;
-    form::setSheet(form.tables.BT_Sync_Table[size_t(c)][size_t(group)],
-        borderImage(lit ? kGroupOn[group] : kGroupOff[group]));
+    FieldChanges change(con);
+    change.set(FieldRef(FieldId::Sync_Groups, c, group), con.store.Sync_Groups[c][group] ? 0 : 1);
 }
 
 // Solo decides every channel's mute by itself: soloed channels play, the
@@ -231,14 +220,11 @@ void LevelEditor::groupClicked(int c, int group)
 void LevelEditor::soloClicked(int c)
 {
     Store &s = con.store;
-    s.Solo_State[c] = s.Solo_State[c] ? 0 : 1;
-    form::setSheet(form.tables.BT_SOLO_Table[size_t(c)], borderImage(s.Solo_State[c] ? "S_On.png" : "S_Nor.png"));
+    FieldChanges change(con);
+    change.set(FieldRef(FieldId::Solo_State, c), s.Solo_State[c] ? 0 : 1);
     const bool anySolo = std::any_of(std::begin(s.Solo_State), std::end(s.Solo_State), [](uint8_t v) { return v; });
-    for (int i = 0; i < kChannels; ++i) {
-        s.Param_Image.CH_Mute(i) = anySolo && !s.Solo_State[i] ? 1 : 0;
-        con.send([&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(i); });
-    }
-    Mute_Buttons_Refresh();
+    for (int i = 0; i < kChannels; ++i)
+        change.set(FieldRef(FieldId::CH_Mute, i), anySolo && !s.Solo_State[i] ? 1 : 0);
 }
 
 void LevelEditor::Phase_Buttons_Refresh()
@@ -265,22 +251,43 @@ void LevelEditor::Mute_Buttons_Refresh()
     }
 }
 
+void LevelEditor::showGroup(int c, int group)
+{
+    const bool lit = con.store.Sync_Groups[c][group] != 0;
+    form::setSheet(form.tables.BT_Sync_Table[size_t(c)][size_t(group)],
+                   borderImage(lit ? kGroupOn[group] : kGroupOff[group]));
+}
+
+void LevelEditor::showSolo(int c)
+{
+    form::setSheet(form.tables.BT_SOLO_Table[size_t(c)],
+                   borderImage(con.store.Solo_State[c] ? "S_On.png" : "S_Nor.png"));
+}
+
 // ------------------------------------------------------------------ master
 
 void LevelEditor::on_Slider_Total_Bar_valueChanged(int value)
 {
-    const int v = std::clamp(value, 0, kVolumeMax);
-    form.ui.Edit_Total->setText(volumeText(v));
-    con.edit([&](Store &s) { s.Param_Image.Master_Volume() = uint16_t(v); },
-             [](CommandSet &cmd) { cmd.CMD_MASTER_VOLUME(); });
+    FieldChanges change(con);
+    change.set(FieldRef(FieldId::Master_Volume), value);
 }
 
 bool LevelEditor::masterTo(int v)
 {
-    return form::driveSlider(form.ui.Slider_Total_Bar, v, [this](int shown) { on_Slider_Total_Bar_valueChanged(shown); });
+    const QSlider *slider = form.ui.Slider_Total_Bar;
+    const int shown = std::clamp(v, slider->minimum(), slider->maximum());
+    if (shown == slider->value())
+        return false;
+    on_Slider_Total_Bar_valueChanged(shown);
+    return true;
 }
 
-void LevelEditor::showMaster() { masterTo(con.store.Param_Image.Master_Volume()); }
+void LevelEditor::showMaster()
+{
+    const int v = con.store.Param_Image.Master_Volume();
+    form::showOnSlider(form.ui.Slider_Total_Bar, v);
+    form.ui.Edit_Total->setText(volumeText(std::clamp(v, 0, kVolumeMax)));
+}
 
 void LevelEditor::on_Edit_Total_returnPressed()
 {
@@ -293,14 +300,11 @@ void LevelEditor::on_Edit_Total_returnPressed()
 
 void LevelEditor::on_BT_MainMute_clicked()
 {
-    Store &s = con.store;
-    const bool engage = !s.Master_Mute_On;
-    showMasterMute(engage);
+    const bool engage = !con.store.Master_Mute_On;
+    FieldChanges change(con);
     for (int c = 0; c < kChannels; ++c)
-        con.edit([&](Store &st) { st.Param_Image.CH_Mute(c) = engage ? 1 : 0; },
-                 [&](CommandSet &cmd) { cmd.CMD_CHANNEL_MUTE(c); });
-    Mute_Buttons_Refresh();
-    s.Master_Mute_On = engage ? 1 : 0;
+        change.set(FieldRef(FieldId::CH_Mute, c), engage ? 1 : 0);
+    change.set(FieldRef(FieldId::Master_Mute_On), engage ? 1 : 0);
 }
 
 void LevelEditor::showMasterMute(bool on)
@@ -316,14 +320,43 @@ void LevelEditor::Update_Display()
     bool allMuted = true;
     for (int c = 0; c < kChannels; ++c) {
         allMuted = allMuted && img.CH_Mute(c) != 0;
-        volumeTo(c, img.CH_Volume(c));
-        form.tables.Edit_CHVol_Table[size_t(c)]->setText(volumeText(img.CH_Volume(c)));
+        showVolume(c);
     }
+    // Whether the master mute is on is read off the channels' mutes.
     con.store.Master_Mute_On = allMuted ? 1 : 0;
     showMasterMute(allMuted);
     Delay_Fields_Refresh();
     Phase_Buttons_Refresh();
     Mute_Buttons_Refresh();
+}
+
+void LevelEditor::fieldsChanged(const std::vector<fields::FieldRef> &refs)
+{
+    bool delays = false, phases = false, mutes = false;
+    for (const FieldRef &r : refs) {
+        const int c = r.at[0];
+        switch (r.id) {
+        case FieldId::CH_Volume: showVolume(c); break;
+        case FieldId::CH_Delay:
+            delays = true;
+            form.tables.Edit_CHDelay_Table[size_t(c)]->setText(
+                GetDelayDisplayStr(con.store.Param_Image.CH_Delay(c), con.store.Delay_Unit_Cm));
+            break;
+        case FieldId::CH_Phase: phases = true; break;
+        case FieldId::CH_Mute: mutes = true; break;
+        case FieldId::Master_Volume: showMaster(); break;
+        case FieldId::Master_Mute_On: showMasterMute(con.store.Master_Mute_On != 0); break;
+        case FieldId::Sync_Groups: showGroup(c, r.at[1]); break;
+        case FieldId::Solo_State: showSolo(c); break;
+        default: break;
+        }
+    }
+    if (phases)
+        Phase_Buttons_Refresh();
+    if (mutes)
+        Mute_Buttons_Refresh();
+    if (delays)
+        emit delaysChanged();
 }
 
 } // namespace kx

@@ -1,6 +1,8 @@
 // Level, delay, phase and mute of each output channel, the sync groups and
 // solo that tie channels together, the master volume and master mute, and the
-// delay unit (cm or ms). Every control acts on its own channel directly.
+// delay unit (cm or ms). Each handler parses and sets fields
+// (link/field_changes.h); the sliders, fields and buttons show what any
+// change set (fieldsChanged), sending nothing.
 #pragma once
 
 #include "app/console.h"
@@ -23,12 +25,14 @@ public:
 
     QMenu *unitMenu() const { return unitMenu_; }
 
-    // The volume edit of channel c at v: store, show, move the group, send
+    // The volume edit of channel c at v: the group moves by the same amount
     // (the user's slider move; refused group moves snap back and send c).
     void volumeSliderMoved(int c, int v);
-    // A stepped or typed volume: the slider shows v (signals blocked) and,
-    // when it moved, the volume edit runs at the shown value.
+    // A stepped or typed volume: when the slider does not show v already,
+    // the volume edit runs at v as the slider can show it.
     bool volumeTo(int c, int v);
+    // Channel c's slider and field show its stored volume.
+    void showVolume(int c);
     void volumeEntered(int c);
     void delayEntered(int c);
     void phaseClicked(int c);
@@ -38,10 +42,10 @@ public:
 
     // Master section.
     void on_Slider_Total_Bar_valueChanged(int value);
-    // The master slider shows v; when it moved, the master edit runs.
+    // When the master slider does not show v already, the master edit runs.
     bool masterTo(int v);
-    // The master slider follows the stored volume (start, read-back, the
-    // knob's report); a moved slider sends the volume as the master edit does.
+    // The master slider and field show the stored volume (start, read-back,
+    // the knob's report). Sends nothing.
     void showMaster();
     void on_Edit_Total_returnPressed();
     void on_BT_MainMute_clicked();
@@ -50,11 +54,6 @@ public:
     // Delay unit menu of BT_Unit.
     void ms_Fun();
     void cm_Fun();
-
-    // Moves channel c's delay to t (0..668) with its group following by the
-    // same offset. Refused (false, nothing stored or sent) when a member
-    // would leave 0..668. Members' fields and commands first, then c's.
-    bool applyDelay(int c, int t);
 
     void Phase_Buttons_Refresh();
     void Mute_Buttons_Refresh();
@@ -67,6 +66,9 @@ public:
     // After a read-back: sliders, delays, phase and mute pictures, and the
     // master mute when every channel is muted.
     void Update_Display();
+    // What a change set: volumes, delays, phases, mutes, groups, solo and
+    // the master show it.
+    void fieldsChanged(const std::vector<fields::FieldRef> &refs);
 
 signals:
     // Delays or the delay unit changed here (typed, stepped, group moves):
@@ -74,6 +76,9 @@ signals:
     void delaysChanged();
 
 private:
+    void showGroup(int c, int group);
+    void showSolo(int c);
+
     Console &con;
     MainForm &form;
     QMenu *unitMenu_ = nullptr;

@@ -5,6 +5,7 @@
 #include "edit/link_rules.h"
 #include "link/command_table.h"
 #include "link/protocol.h"
+#include "tests/support/written_calls.h"
 #include "model/encodings.h"
 
 #include <QBuffer>
@@ -25,24 +26,7 @@ struct Core {
         core.session.Link_State = uint8_t(linkState);
     }
     // "CMD_EQ_BAND(1, 4)" for each frame written, in order.
-    QStringList frames() const
-    {
-        QStringList calls;
-        const QByteArray &b = out.data();
-        int i = 0;
-        while (i + 6 <= b.size()) {
-            const int len = uint8_t(b[i + 3]);
-            commands::Decoded d;
-            if (!commands::decode(reinterpret_cast<const uint8_t *>(b.constData()) + i + 4, len, d))
-                return calls << QStringLiteral("undecodable");
-            QStringList args;
-            for (int a = 0; a < d.info->argc; ++a)
-                args << QString::number(d.args[size_t(a)]);
-            calls << QStringLiteral("%1(%2)").arg(QLatin1String(d.info->name), args.join(QStringLiteral(", ")));
-            i += len + proto::kFrameOverhead;
-        }
-        return calls;
-    }
+    QStringList frames() const { return test::writtenCalls(out.data()); }
 };
 
 void link(Store &s, int a, int b, int mode)

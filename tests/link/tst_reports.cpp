@@ -117,12 +117,11 @@ void tst_Reports::blockReportsDriveTheReadBack()
     image[4000] = 0x42; // reserved bytes are kept as reported
     r.answerReadBack(image, 0);
     const QList<QByteArray> sent = r.takeSent();
-    // The names are asked for after block 31, before the refresh, whose new
-    // master slider position goes out as the slider's own command.
-    QCOMPARE(sent.size(), 33);
+    // The names are asked for after block 31; the refresh only shows (the
+    // master slider moves to the machine's volume and sends nothing).
+    QCOMPARE(sent.size(), 32);
     QCOMPARE(sent[30], hex("06aa1f"));
     QCOMPARE(sent[31], hex("0610"));
-    QCOMPARE(sent[32], hex("050d4101"));
     QCOMPARE(int(r.con.session.Link_State), 2);
     QVERIFY(r.con.store.Param_Image == image);
     QCOMPARE(r.window->form()->Slider_Total_Bar->value(), 321);

@@ -483,8 +483,8 @@ void tst_MatrixDialog::polarity()
 
 // ------------------------------------------------------------- mix matrix
 
-// Switching points re-sends the column: the slider handler's frame where a
-// slider moves, then the column's eight points in row order.
+// Switching points re-sends the column: its eight points in row order, each
+// once (a moved slider's point is not sent twice).
 void tst_MatrixDialog::crosspointToggleSequence()
 {
     ParamImage &img = r.con.store.Param_Image;
@@ -508,7 +508,7 @@ void tst_MatrixDialog::crosspointToggleSequence()
 
     // Second point on: both at 50.
     QTest::mouseClick(f.checkBox[12], Qt::LeftButton);
-    QList<QByteArray> want = expect({point(0, 0, 2, 50), point(0, 0, 2, 50), point(0, 1, 2, 50), point(0, 1, 2, 50)});
+    QList<QByteArray> want = expect({point(0, 0, 2, 50), point(0, 1, 2, 50)});
     QCOMPARE(r.framesHex(want.size()), hexOf(want));
     QCOMPARE(f.Edit_Mix[2]->text(), QStringLiteral("0.50"));
     QCOMPARE(f.Edit_Mix[12]->text(), QStringLiteral("0.50"));
@@ -518,7 +518,7 @@ void tst_MatrixDialog::crosspointToggleSequence()
 
     // Off again: the first goes back to 100, the switched-off one to off.
     QTest::mouseClick(f.checkBox[12], Qt::LeftButton);
-    want = expect({point(0, 0, 2, 100), point(0, 0, 2, 100), point(0, 1, 2, 0x80)});
+    want = expect({point(0, 0, 2, 100), point(0, 1, 2, 0x80)});
     QCOMPARE(r.framesHex(want.size()), hexOf(want));
     QCOMPARE(int(img.Mix_Matrix(0, 1, 2)), 0x80);
     QCOMPARE(f.Edit_Mix[12]->text(), QStringLiteral("0.00"));

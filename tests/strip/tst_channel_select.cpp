@@ -24,7 +24,7 @@ private slots:
     void refreshTexts();
     void roleCaptions_data();
     void roleCaptions();
-    void selectionSendsOnlyMovedBandsOfTheNewChannel();
+    void selectionSendsNothing();
     void hostileReadBackRepairedBeforeShown();
 };
 
@@ -32,7 +32,7 @@ void tst_ChannelSelect::startUpSelectsChannel1()
 {
     StripRig r(false);
     QCOMPARE(int(r.con.store.Current_Channel), 0);
-    QCOMPARE(int(r.con.store.Current_Band), kBands - 1);
+    QCOMPARE(int(r.con.store.Current_Band), 0);
     for (int k = 0; k < kChannels; ++k)
         QCOMPARE(kx::form::sheetOf(r.tables().BT_CH_Table[size_t(k)]),
                  k == 0 ? ChannelSelect::BT_CH_Style_On()[0] : ChannelSelect::BT_CH_Style_Nor()[size_t(k)]);
@@ -173,9 +173,9 @@ void tst_ChannelSelect::roleCaptions()
     QCOMPARE(roleName(role, true), english);
 }
 
-// From a channel whose band 1 is at 180 to channel 2 (flat): one frame, for
-// channel 2's band 1, and nothing for the channel linked to channel 2.
-void tst_ChannelSelect::selectionSendsOnlyMovedBandsOfTheNewChannel()
+// From a channel whose band 1 is at 180 to channel 2 (flat): the selection
+// shows channel 2 and sends nothing, to it or to the channel linked to it.
+void tst_ChannelSelect::selectionSendsNothing()
 {
     StripRig r;
     QVERIFY(r.synchronised());
@@ -189,11 +189,8 @@ void tst_ChannelSelect::selectionSendsOnlyMovedBandsOfTheNewChannel()
     const ParamImage before = r.img();
 
     QTest::mouseClick(r.tables().BT_CH_Table[1], Qt::LeftButton);
-    const QList<EqFrame> sent = r.eqFrames();
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].ch, 1);
-    QCOMPARE(sent[0].band, 0);
-    QCOMPARE(sent[0].gain, 150);
+    QVERIFY(r.frames().isEmpty());
+    QCOMPARE(r.tables().Slider_EQ_Gain_Bar_Table[0]->value(), 150);
     QVERIFY(r.img() == before);
     QVERIFY(r.bandsAgree());
 

@@ -144,12 +144,12 @@ void tst_EqEditor::typedGain_data()
     QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("frames");
-    // A changed gain goes twice: from the slider's handler and from the edit.
-    QTest::newRow("3") << "3" << 180 << "3.0" << 2;
-    QTest::newRow("-0.05 stores 149") << "-0.05" << 149 << "-0.1" << 2;
+    // A typed gain goes once, whether or not it moves the slider.
+    QTest::newRow("3") << "3" << 180 << "3.0" << 1;
+    QTest::newRow("-0.05 stores 149") << "-0.05" << 149 << "-0.1" << 1;
     QTest::newRow("0 unchanged: once, text as typed") << "0" << 150 << "0" << 1;
-    QTest::newRow("12") << "12" << 270 << "12.0" << 2;
-    QTest::newRow("-12") << "-12" << 30 << "-12.0" << 2;
+    QTest::newRow("12") << "12" << 270 << "12.0" << 1;
+    QTest::newRow("-12") << "-12" << 30 << "-12.0" << 1;
     QTest::newRow("12.5") << "12.5" << 150 << "0.0" << 0;
     QTest::newRow("nan") << "nan" << 150 << "0.0" << 0;
     QTest::newRow("-inf") << "-inf" << 150 << "0.0" << 0;

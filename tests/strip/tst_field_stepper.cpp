@@ -158,7 +158,7 @@ void tst_FieldStepper::oneStep_data()
     QTest::newRow("EQ freq at 20000 up stays") << "eqFreq" << 30 << 20000 << 1 << false << 20000 << 1 << "20000";
     QTest::newRow("EQ gain at 300 up stays") << "eqGain" << 7 << 300 << 1 << false << 300 << 1 << "15.0";
     QTest::newRow("EQ gain at 0 down stays") << "eqGain" << 7 << 0 << -1 << true << 0 << 1 << "-15.0";
-    QTest::newRow("EQ gain 150 down: slider and field each send") << "eqGain" << 7 << 150 << -1 << false << 149 << 2 << "-0.1";
+    QTest::newRow("EQ gain 150 down: sent once") << "eqGain" << 7 << 150 << -1 << false << 149 << 1 << "-0.1";
     QTest::newRow("EQ Q at 4 down stays") << "eqQ" << 11 << 4 << -1 << false << 4 << 1 << "0.4";
     QTest::newRow("EQ Q at 100 up stays") << "eqQ" << 11 << 100 << 1 << true << 100 << 1 << "10.0";
     QTest::newRow("HPF at 20 down stays") << "hpf" << 0 << 20 << -1 << false << 20 << 1 << "20";
@@ -221,10 +221,10 @@ void tst_FieldStepper::heldKey_data()
     QTest::newRow("HPF from 1500 down") << "hpf" << 0 << 1500 << -1 << QList<int>{1499, 1398, 1297} << 3;
     QTest::newRow("HPF near the bottom") << "hpf" << 0 << 23 << -1 << QList<int>{22, 20, 20} << 3;
     QTest::newRow("LPF near the top") << "lpf" << 0 << 19897 << 1 << QList<int>{19898, 19999, 20000, 20000} << 4;
-    // Three complete plain steps per repeat, each stopping at the end; a gain
-    // step that moves the slider is sent by the slider and by the field.
-    QTest::newRow("EQ gain three per repeat") << "eqGain" << 0 << 150 << 1 << QList<int>{151, 154} << 8;
-    QTest::newRow("EQ gain held into the top") << "eqGain" << 0 << 297 << 1 << QList<int>{298, 300} << 7;
+    // Three complete plain steps per repeat, each stopping at the end, each
+    // sent once.
+    QTest::newRow("EQ gain three per repeat") << "eqGain" << 0 << 150 << 1 << QList<int>{151, 154} << 4;
+    QTest::newRow("EQ gain held into the top") << "eqGain" << 0 << 297 << 1 << QList<int>{298, 300} << 4;
     QTest::newRow("EQ Q held into the bottom") << "eqQ" << 0 << 6 << -1 << QList<int>{5, 4} << 4;
     QTest::newRow("volume held into the top") << "volume" << 0 << 596 << 1 << QList<int>{597, 600, 600} << 4;
     QTest::newRow("master held down") << "total" << 0 << 10 << -1 << QList<int>{9, 6, 3, 0, 0} << 10;
