@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <numeric>
 
 namespace kx::acoustic {
@@ -125,6 +126,33 @@ Spectrum windowedSpectrum(const std::vector<double> &ir, long start, long len, l
         seg[size_t(j)] = ir[size_t(i)] * w;
     }
     return realForward(seg.data(), seg.size(), n);
+}
+
+// The deconvolver of the last sweep and segment length analysed on this
+// thread: its spectrum is the sweep's transform and a per-bin division, as
+// costly as a channel's own deconvolution, and every run of a session (each
+// microphone position, each repeat) uses the same sweep. Kept by the sweep's
+// exact samples, so a different sweep of the same settings is not mistaken.
+const Deconvolver &deconvolverFor(const Sweep &sweep, size_t segmentLength)
+{
+    struct Kept {
+        std::vector<double> samples;
+        double rate = 0, f1 = 0, f2 = 0;
+        size_t segmentLength = 0;
+        std::unique_ptr<Deconvolver> dec;
+    };
+    thread_local Kept kept;
+    if (!kept.dec || kept.segmentLength != segmentLength || kept.rate != sweep.rate() || kept.f1 != sweep.f1
+        || kept.f2 != sweep.f2 || kept.samples != sweep.samples) {
+        kept.dec.reset(); // the old spectrum goes before the new one is made
+        kept.dec = std::make_unique<Deconvolver>(sweep, segmentLength);
+        kept.samples = sweep.samples;
+        kept.rate = sweep.rate();
+        kept.f1 = sweep.f1;
+        kept.f2 = sweep.f2;
+        kept.segmentLength = segmentLength;
+    }
+    return *kept.dec;
 }
 
 } // namespace
@@ -338,7 +366,7 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
     const long pre = long(std::lround((sweep.harmonicLead(6) + 0.02) * fs));
     const long tail = long(std::lround(std::min(sp - T, kTailSeconds) * fs));
     const long segLen = pre + ns + tail;
-    const Deconvolver dec(sweep, size_t(segLen));
+    const Deconvolver &dec = deconvolverFor(sweep, size_t(segLen));
     const size_t m = dec.size();
     const std::vector<double> grid = responseGrid(sweep, options.perOctave);
     const std::vector<double> passGrid = responseGrid(sweep, 12);
@@ -392,8 +420,9 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
                 ch.passHighHz = smooth.freq[i];
             }
 
-        // The response band-limited to the passband (zero phase).
-        Spectrum B = H;
+        // The response band-limited to the passband (zero phase), in place:
+        // the spectrum is not needed after this.
+        Spectrum &B = H;
         for (size_t i = 0; i < B.size(); ++i) {
             const double f = double(i) * fs / double(m);
             B[i] *= ramp(f, ch.passLowHz / 2.0, ch.passLowHz) * (1.0 - ramp(f, ch.passHighHz, ch.passHighHz * 2.0));

@@ -56,11 +56,23 @@ Eigen::FFT<double> &complexFft(size_t n)
     return plans.of(n);
 }
 
+// The zero-padded input, kept per thread: a fresh buffer of a long transform
+// costs as much in page faults as the transform itself.
+std::vector<double> &scratch(size_t n)
+{
+    thread_local std::vector<double> buffer;
+    if (buffer.size() < n)
+        buffer.resize(n);
+    return buffer;
+}
+
 template<typename T>
 Spectrum forward(const T *x, size_t count, size_t n)
 {
-    std::vector<double> padded(n, 0.0);
-    std::copy(x, x + std::min(count, n), padded.begin());
+    std::vector<double> &padded = scratch(n);
+    const size_t used = std::min(count, n);
+    std::copy(x, x + used, padded.begin());
+    std::fill(padded.begin() + long(used), padded.begin() + long(n), 0.0);
     Spectrum out(n / 2 + 1);
     realFft(n).fwd(out.data(), padded.data(), Eigen::Index(n));
     return out;
@@ -79,9 +91,13 @@ Spectrum realForward(const float *x, size_t count, size_t n)
 
 std::vector<double> realInverse(const Spectrum &s, size_t n)
 {
+    std::vector<double> out(n);
+    if (s.size() >= n / 2 + 1) { // read in place: the transform only reads bins 0 .. n/2
+        realFft(n).inv(out.data(), s.data(), Eigen::Index(n));
+        return out;
+    }
     Spectrum in = s;
     in.resize(n / 2 + 1);
-    std::vector<double> out(n);
     realFft(n).inv(out.data(), in.data(), Eigen::Index(n));
     return out;
 }

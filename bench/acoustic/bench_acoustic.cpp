@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <cstdio>
 #include <ctime>
+#include <unistd.h>
 #include <malloc.h>
 #include <fstream>
 #include <string>
@@ -65,34 +67,64 @@ void BM_AnalyseOneChannel(benchmark::State &state)
 }
 BENCHMARK(BM_AnalyseOneChannel)->Unit(benchmark::kMillisecond);
 
-void BM_TenChannelRunMemory(benchmark::State &state)
+// The ten-channel run in a process of its own (this program run again with
+// kChildFlag), so nothing an earlier benchmark left in the heap or kept per
+// thread (plans, the sweep's inverse) hides what the run costs. It prints
+// the run's memory, MB: the recording and what the analysis adds at its peak
+// (not what the simulation that made the recording left in the heap).
+constexpr const char *kChildFlag = "--ten-channel-run-memory";
+
+int tenChannelRunChild()
 {
     const Sweep sweep = makeSweep({20, 20000, kSeconds, kRate, -12});
     RunLayout layout;
     layout.channels = 10;
     layout.spacing = kSpacing;
-    double peak = 0, before = 0, recorded = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        before = statusMb("VmRSS:");
-        std::vector<float> x = recording(10, sweep); // made by the simulation, then kept
-        recorded = double(x.size() * sizeof(float)) / (1024.0 * 1024.0);
-        malloc_trim(0); // give back what the simulation freed, so the analysis's pages count
-        resetPeak();
-        const double start = statusMb("VmRSS:");
-        state.ResumeTiming();
-        RunResult r = analyseRun(x.data(), x.size(), sweep, layout);
-        benchmark::DoNotOptimize(r);
-        // The run's memory: the recording and what the analysis adds at its peak
-        // (not what the simulation left in the heap).
-        peak = std::max(peak, recorded + statusMb("VmHWM:") - start);
+    std::vector<float> x = recording(10, sweep);
+    const double recorded = double(x.size() * sizeof(float)) / (1024.0 * 1024.0);
+    malloc_trim(0); // give back what the simulation freed, so the analysis's pages count
+    resetPeak();
+    const double start = statusMb("VmRSS:");
+    if (statusMb("VmHWM:") > start + 1.0) { // the peak could not be reset: no figure
+        std::printf("nan\n");
+        return 1;
     }
+    RunResult r = analyseRun(x.data(), x.size(), sweep, layout);
+    benchmark::DoNotOptimize(r);
+    std::printf("%.3f %.3f\n", recorded + statusMb("VmHWM:") - start, start);
+    return r.channels.size() == 10 ? 0 : 1;
+}
+
+void BM_TenChannelRunMemory(benchmark::State &state)
+{
+    double peak = 0, before = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        const std::string command = std::string("/proc/") + std::to_string(getpid()) + "/exe " + kChildFlag;
+        FILE *child = popen(command.c_str(), "r");
+        double mb = 0, start = 0;
+        ok = ok && child && std::fscanf(child, "%lf %lf", &mb, &start) == 2;
+        if (child)
+            ok = pclose(child) == 0 && ok;
+        peak = std::max(peak, mb);
+        before = start;
+    }
+    if (!ok)
+        state.SkipWithError("the run's process gave no figure");
     state.counters["peak_MB"] = peak;
-    state.counters["before_MB"] = before;
+    state.counters["child_before_MB"] = before;
     state.counters["x_limit"] = peak / kMemoryLimitMb;
 }
 BENCHMARK(BM_TenChannelRunMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::string(argv[1]) == kChildFlag)
+        return tenChannelRunChild();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
