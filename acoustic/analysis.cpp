@@ -128,6 +128,69 @@ Spectrum windowedSpectrum(const std::vector<double> &ir, long start, long len, l
     return realForward(seg.data(), seg.size(), n);
 }
 
+// Energy (sum of squares) of windowedSpectrum's window of `len` samples.
+double windowEnergy(long len, long fadeIn)
+{
+    const long fadeOut = std::max(1L, len / 4);
+    double e = 0.0;
+    for (long j = 0; j < len; ++j) {
+        double w = 1.0;
+        if (j < fadeIn)
+            w = 0.5 - 0.5 * std::cos(kPi * double(j) / double(fadeIn));
+        if (len - 1 - j < fadeOut)
+            w *= 0.5 - 0.5 * std::cos(kPi * double(len - 1 - j) / double(fadeOut));
+        e += w * w;
+    }
+    return e;
+}
+
+// The power spectrum of the noise in x[from, to) per bin and per sample
+// (white noise of variance s^2 gives s^2 in every bin): Welch's average of
+// Hann-windowed pieces of up to 4096 samples overlapping by half. Empty when
+// there are fewer than 64 samples.
+struct NoiseSpectrum {
+    std::vector<double> power; // bins 0 .. piece/2
+    double binHz = 0.0;
+    // At f Hz, linear between bins.
+    double at(double f) const
+    {
+        if (power.empty())
+            return 0.0;
+        const double x = std::clamp(f / binHz, 0.0, double(power.size() - 1));
+        const size_t k = std::min(size_t(x), power.size() - 2);
+        const double a = x - double(k);
+        return power[k] * (1.0 - a) + power[k + 1] * a;
+    }
+};
+NoiseSpectrum noiseSpectrum(const float *x, long from, long to, double rate)
+{
+    NoiseSpectrum out;
+    long piece = 4096;
+    while (piece > 64 && piece > to - from)
+        piece /= 2;
+    if (to - from < piece || piece < 64)
+        return out;
+    std::vector<double> w(static_cast<size_t>(piece)), seg(static_cast<size_t>(piece));
+    double energy = 0.0;
+    for (long i = 0; i < piece; ++i) {
+        w[size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(piece));
+        energy += w[size_t(i)] * w[size_t(i)];
+    }
+    out.power.assign(size_t(piece / 2 + 1), 0.0);
+    int count = 0;
+    for (long start = from; start + piece <= to; start += piece / 2, ++count) {
+        for (long i = 0; i < piece; ++i)
+            seg[size_t(i)] = double(x[start + i]) * w[size_t(i)];
+        const Spectrum s = realForward(seg.data(), seg.size(), size_t(piece));
+        for (size_t k = 0; k < out.power.size(); ++k)
+            out.power[k] += std::norm(s[k]);
+    }
+    for (double &p : out.power)
+        p /= double(count) * energy;
+    out.binHz = rate / double(piece);
+    return out;
+}
+
 // The deconvolver of the last sweep and segment length analysed on this
 // thread: its spectrum is the sweep's transform and a per-bin division, as
 // costly as a channel's own deconvolution, and every run of a session (each
@@ -374,14 +437,23 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
 
     // The noise floor: the quietest end of a gap between sweeps (and after the last).
     double noiseRms = -1.0;
+    long quiet0 = 0, quiet1 = 0;
     for (int k = 0; k < layout.channels; ++k) {
         const long g0 = long(std::lround((k * sp + T + 0.4 * (sp - T)) * fs));
         const long g1 = std::min(long(n), long(std::lround((k + 1) * sp * fs)));
         if (g1 - g0 >= long(0.05 * fs)) {
             const double r = rmsOf(x, g0, g1);
-            noiseRms = noiseRms < 0 ? r : std::min(noiseRms, r);
+            if (noiseRms < 0 || r < noiseRms) {
+                noiseRms = r;
+                quiet0 = g0;
+                quiet1 = g1;
+            }
         }
     }
+    // Its spectrum, for the noise that the deconvolution leaves in each
+    // harmonic's window: the recorded noise's spectrum times the inverse's.
+    const NoiseSpectrum noisePower = noiseSpectrum(x, quiet0, quiet1, fs);
+    const Spectrum &inverse = dec.inverseSpectrum();
 
     std::vector<float> seg(static_cast<size_t>(segLen));
     for (int k = 0; k < layout.channels; ++k) {
@@ -484,27 +556,63 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
         const long linLen = long(32 * ms);
         const Spectrum h1 = windowedSpectrum(h, at - long(2 * ms), linLen, long(ms), tn);
         std::vector<Spectrum> hn;
+        std::vector<double> hnEnergy, hnAt;
         for (int order = 2; order <= 5; ++order) {
             const double c = arr.sample - sweep.harmonicLead(order) * fs;
             const double before = std::min(2 * ms, 0.3 * sweep.L * std::log((order + 1.0) / order) * fs);
             const double after = std::min(30 * ms, 0.7 * sweep.L * std::log(order / (order - 1.0)) * fs);
-            hn.push_back(windowedSpectrum(h, long(c - before), long(before + after), long(before / 2), tn));
+            const long len = long(before + after), fadeIn = long(before / 2);
+            hn.push_back(windowedSpectrum(h, long(c - before), len, fadeIn, tn));
+            hnEnergy.push_back(windowEnergy(len, fadeIn));
+            hnAt.push_back(c);
         }
+        // The noise's power in a harmonic's band, as bandPower would find it
+        // in that harmonic's window if nothing but the noise were recorded:
+        // the window's energy times the deconvolved noise's spectrum. The
+        // response at index i holds frequency f from the recording L ln(f / f1)
+        // later (where the sweep passes f); where that lies before the
+        // recording's start, no noise reaches it.
+        auto noiseBandPower = [&](int order, double lo, double hi) {
+            const double energy = hnEnergy[size_t(order - 2)], c = hnAt[size_t(order - 2)];
+            auto noiseAt = [&](long k) {
+                const double f = double(k) * fs / double(tn);
+                const double lagS = sweep.L * std::log(std::clamp(f, sweep.f1, sweep.f2) / sweep.f1);
+                const double recorded = double(s0) + c + lagS * fs;
+                if (recorded < 0.0 || recorded >= double(n))
+                    return 0.0;
+                const size_t bin = std::min(inverse.size() - 1, size_t(std::lround(f * double(m) / fs)));
+                return energy * noisePower.at(f) * std::norm(inverse[bin]);
+            };
+            const long k0 = std::max(1L, long(std::ceil(lo * double(tn) / fs)));
+            const long k1 = std::min(long(tn / 2), long(std::floor(hi * double(tn) / fs)));
+            if (k1 < k0)
+                return noiseAt(std::clamp(long(std::lround(0.5 * (lo + hi) * double(tn) / fs)), 0L, long(tn / 2)));
+            double p = 0.0;
+            for (long k = k0; k <= k1; ++k)
+                p += noiseAt(k);
+            return p / double(k1 - k0 + 1);
+        };
         const double topHz = sweep.validHighHz();
         const double third = std::pow(2.0, 1.0 / 12.0);
-        double pFund = 0.0, pHarm = 0.0;
+        double pFund = 0.0, pHarm = 0.0, pHarmRaw = 0.0;
         // Over the passband where every harmonic up to the 5th is measured
-        // (below a fifth of the top), else where the second is.
+        // (below a fifth of the top), else where the second is. Each
+        // harmonic's band less the noise's power in it (none below zero).
         const double low = std::max(ch.passLowHz, sweep.settings.fromHz);
         const double all = topHz / (5.0 * third);
         const double high = std::min(ch.passHighHz, low < all ? all : topHz / (2.0 * third));
         for (double f : measure::logGrid(low, high, 6)) {
             pFund += bandPower(h1, tn, fs, f / third, f * third);
             for (int order = 2; order <= 5; ++order)
-                if (order * f * third <= topHz)
-                    pHarm += bandPower(hn[size_t(order - 2)], tn, fs, order * f / third, order * f * third);
+                if (order * f * third <= topHz) {
+                    const double lo = order * f / third, hi = order * f * third;
+                    const double p = bandPower(hn[size_t(order - 2)], tn, fs, lo, hi);
+                    pHarmRaw += p;
+                    pHarm += std::max(0.0, p - noiseBandPower(order, lo, hi));
+                }
         }
         ch.thdPercent = pFund > 0 ? 100.0 * std::sqrt(pHarm / pFund) : 0.0;
+        ch.thdUncorrectedPercent = pFund > 0 ? 100.0 * std::sqrt(pHarmRaw / pFund) : 0.0;
         run.channels.push_back(std::move(ch));
     }
     return run;

@@ -66,7 +66,9 @@ struct ChannelResult {
     double levelDb = 0.0;     // mean level over the passband, dB re the sweep
     double passLowHz = 0.0, passHighHz = 0.0;
     double snrDb = 0.0;       // the sweep's level over the noise between sweeps
-    double thdPercent = 0.0;  // harmonics 2 .. 5 over the fundamental, in the passband
+    double thdPercent = 0.0;  // harmonics 2 .. 5 over the fundamental, in the passband,
+                              // each harmonic's band less the noise floor's power in it
+    double thdUncorrectedPercent = 0.0; // the same with the noise left in
     Response direct;          // the direct sound's window
     Response room;            // the whole room's window
     std::vector<double> impulse; // the impulse response, index 0 at the sweep's start

@@ -74,6 +74,9 @@ public:
     // Its impulse response: index i is lag i samples; negative lags wrap
     // to the end.
     std::vector<double> impulse(const float *segment, size_t count) const;
+    // The regularised inverse itself (times the high-pass and the taper): what
+    // the deconvolution multiplies a recording's spectrum by, n/2 + 1 bins.
+    const Spectrum &inverseSpectrum() const { return inverse_; }
 
 private:
     size_t n_;
