@@ -499,10 +499,17 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
             const double f = double(i) * fs / double(m);
             B[i] *= ramp(f, ch.passLowHz / 2.0, ch.passLowHz) * (1.0 - ramp(f, ch.passHighHz, ch.passHighHz * 2.0));
         }
-        const std::vector<double> band = realInverse(B, m);
         const double lead2 = sweep.harmonicLead(2) * fs;
-        const double noise = rmsOf(band, pre - long(0.6 * lead2), pre - long(0.1 * lead2));
-        const Arrival arr = findArrival(band, searchFrom, searchTo);
+        double noise = 0.0;
+        Arrival arr;
+        {
+            // Neither the spectrum nor the band-limited response is kept past
+            // the arrival: a run's memory holds one full-length response.
+            const std::vector<double> band = realInverse(B, m);
+            Spectrum().swap(H);
+            noise = rmsOf(band, pre - long(0.6 * lead2), pre - long(0.1 * lead2));
+            arr = findArrival(band, searchFrom, searchTo);
+        }
         const double pnrDb = noise > 0 ? 20.0 * std::log10(arr.peak / (std::sqrt(2.0) * noise)) : kSnrCapDb;
         ch.sound = arr.peak > 0 && pnrDb >= kSoundThresholdDb;
 

@@ -53,20 +53,23 @@ double Sweep::harmonicLead(int n) const
 
 std::complex<double> Sweep::highPass(double f) const
 {
-    constexpr int order = 8;
-    static const std::array<std::complex<double>, order> poles = [] {
-        std::array<std::complex<double>, order> p;
-        for (int k = 1; k <= order; ++k)
-            p[size_t(k - 1)] = std::polar(1.0, kPi * (2.0 * k + order - 1) / (2.0 * order));
-        return p;
+    // Butterworth poles p_k = e^(j pi (2k + 7) / 16), k = 1 .. 8, in conjugate
+    // pairs: (s - p)(s - conj p) = s^2 - 2 Re(p) s + 1 with s = f1 / (j f).
+    constexpr int pairs = 4;
+    static const std::array<double, pairs> twoRe = [] {
+        std::array<double, pairs> r;
+        for (int k = 1; k <= pairs; ++k)
+            r[size_t(k - 1)] = 2.0 * std::cos(kPi * (2.0 * k + 7.0) / 16.0);
+        return r;
     }();
     if (!(f > 0))
         return 0.0;
-    const std::complex<double> inv(0.0, -f1 / f); // 1 / (j f / f1)
+    const double w = -f1 / f; // s = j w
+    const double re = 1.0 - w * w;
     std::complex<double> den = 1.0;
-    for (const auto &pole : poles)
-        den *= inv - pole;
-    return 1.0 / den;
+    for (double a : twoRe)
+        den *= std::complex<double>(re, -a * w);
+    return std::conj(den) / std::norm(den);
 }
 
 double Sweep::validLowHz() const

@@ -67,6 +67,27 @@ void BM_AnalyseOneChannel(benchmark::State &state)
 }
 BENCHMARK(BM_AnalyseOneChannel)->Unit(benchmark::kMillisecond);
 
+// The same with a sweep the analysis has not seen before every time (its level
+// alternates), so each analysis also makes the sweep's inverse: what the
+// first run of a session pays, against the same limit.
+void BM_AnalyseOneChannelNewSweep(benchmark::State &state)
+{
+    const Sweep sweeps[] = {makeSweep({20, 20000, kSeconds, kRate, -12}), makeSweep({20, 20000, kSeconds, kRate, -11})};
+    const std::vector<float> x = recording(1, sweeps[0]);
+    RunLayout layout;
+    layout.spacing = kSpacing;
+    double cpu = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const std::clock_t t0 = std::clock();
+        RunResult r = analyseRun(x.data(), x.size(), sweeps[i++ % 2], layout);
+        cpu += double(std::clock() - t0) / CLOCKS_PER_SEC;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["x_limit"] = cpu / double(state.iterations()) / kCpuLimit;
+}
+BENCHMARK(BM_AnalyseOneChannelNewSweep)->Unit(benchmark::kMillisecond);
+
 // The ten-channel run in a process of its own (this program run again with
 // kChildFlag), so nothing an earlier benchmark left in the heap or kept per
 // thread (plans, the sweep's inverse) hides what the run costs. It prints
