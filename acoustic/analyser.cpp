@@ -84,6 +84,16 @@ Analyser::Analyser(const AnalyserSettings &settings) : s_(settings), n_(settings
         bandCount_.push_back(bandBin_.size() - bandFirst_.back());
     }
     history_.assign(n_, 0.0f);
+    windowPower_ = double(n_);
+    if (s_.window == Window::Hann) {
+        window_.resize(n_);
+        frame_.resize(n_);
+        windowPower_ = 0;
+        for (size_t i = 0; i < n_; ++i) {
+            window_[i] = 0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * double(i) / double(n_)); // periodic Hann
+            windowPower_ += window_[i] * window_[i];
+        }
+    }
     binPower_.assign(bins, 0.0);
     bandPower_.assign(centres_.size(), 0.0);
     average_.assign(centres_.size(), 0.0);
@@ -142,10 +152,18 @@ size_t Analyser::drain(SpscRing &ring)
 
 void Analyser::analyseFrame()
 {
-    // The frame as it lies in the circular history: a rotation of the frame
-    // in time order, which has the same power spectrum (no window is applied).
-    const Spectrum x = realForward(history_.data(), n_, n_);
-    const double scale = 1.0 / (double(n_) * double(n_));
+    // Without a window, the frame as it lies in the circular history: a
+    // rotation of the frame in time order, with the same power spectrum.
+    Spectrum x;
+    if (s_.window == Window::Hann) {
+        const size_t oldest = written_ % n_;
+        for (size_t i = 0; i < n_; ++i)
+            frame_[i] = double(history_[(oldest + i) % n_]) * window_[i];
+        x = realForward(frame_.data(), n_, n_);
+    } else {
+        x = realForward(history_.data(), n_, n_);
+    }
+    const double scale = 1.0 / (double(n_) * windowPower_);
     for (size_t k = 0; k < x.size(); ++k)
         binPower_[k] = std::norm(x[k]) * scale * (k == 0 || k == n_ / 2 ? 1.0 : 2.0);
     for (size_t b = 0; b < centres_.size(); ++b) {

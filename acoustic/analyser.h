@@ -8,7 +8,8 @@
 // into an SpscRing, and nothing else (no allocation, lock, log or wait).
 // Analyser runs on the consumer's thread: it drains the ring, and every
 // `hop` samples takes the last `frameLength` samples (a power of two, equal to
-// the pink noise's period, so a frame holds whole periods and needs no window)
+// the pink noise's period, so a frame holds whole periods and needs no window;
+// a Hann window can be chosen for other signals)
 // through one FFT, applies the microphone's calibration per bin and sums the
 // bins' power into bands, each bin split between the bands its width
 // overlaps, so even bands narrower than a bin read right.
@@ -33,6 +34,11 @@
 namespace kx::acoustic {
 
 enum class Averaging { Off, Slow, Fast, Forever };
+// None: for the periodic pink noise (the frame holds whole periods, nothing
+// to smear). Hann: for what is not periodic in the frame (a sine between
+// bins, music): sidelobes fall 18 dB an octave instead of 6, the power kept
+// by dividing by the window's own power.
+enum class Window { None, Hann };
 constexpr double kSlowSeconds = 1.0, kFastSeconds = 0.125;
 // The time constant of an exponential averaging, seconds (0 for the others).
 double averagingSeconds(Averaging a);
@@ -50,6 +56,7 @@ struct AnalyserSettings {
     int frameLog2 = 16;         // frame of 2^frameLog2 samples (the pink noise's period)
     size_t hop = 1920;          // samples between updates (1920: 25 per second at 48 kHz)
     Averaging averaging = Averaging::Forever;
+    Window window = Window::None;
     double lowHz = 20.0;        // band centres from here ...
     double highHz = 20000.0;    // ... to here (below half the rate)
     measure::Curve micCalibration; // the microphone's deviation (dB), subtracted; empty: none
@@ -126,7 +133,9 @@ private:
     size_t written_ = 0;              // samples seen
     size_t sinceFrame_ = 0;           // samples since the last frame
     size_t lastClip_ = size_t(-1);    // sample index of the last clipped sample
-    std::vector<double> frame_;       // the frame in time order
+    std::vector<double> frame_;       // the frame in time order, windowed (Hann only)
+    std::vector<double> window_;      // Hann only
+    double windowPower_ = 0;          // sum of the window's squares
     std::vector<double> binPower_;    // this frame's power per bin
     std::vector<double> bandPower_;   // this frame's power per band
     std::vector<double> average_;     // averaged power per band

@@ -20,6 +20,7 @@ using namespace kx;
 using namespace kx::acoustic;
 
 Q_DECLARE_METATYPE(kx::acoustic::Averaging)
+Q_DECLARE_METATYPE(kx::acoustic::Window)
 
 namespace {
 
@@ -156,6 +157,8 @@ private slots:
     void calibrator();
     void timeConstant_data();
     void timeConstant();
+    void sineBetweenBins_data();
+    void sineBetweenBins();
     void refused_data();
     void refused();
     void streamSides();
@@ -557,6 +560,44 @@ void tst_Analyser::timeConstant()
     a.resetPeaks();
     feed(a, x, x.size() - s.hop, x.size());
     QVERIFY(std::abs(a.latest().peakDb[10] - a.latest().levelDb[10]) < 1e-9);
+}
+
+void tst_Analyser::sineBetweenBins_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<double>("dropDb"); // at least this far down an octave above the sine
+    // Rectangular: the leakage of a sine half-way between bins, 1365 bins
+    // away, over the 40 bins of a 1/48-octave band near 2 kHz: (1/pi^2) x 40
+    // / 1365^2, 57 dB down, and the negative frequency's leakage takes off
+    // another 3.5 dB (2/3 of the amplitude left). Hann's falls far below that.
+    QTest::newRow("no window") << Window::None << 45.0;
+    QTest::newRow("Hann") << Window::Hann << 100.0;
+}
+
+void tst_Analyser::sineBetweenBins()
+{
+    QFETCH(Window, window);
+    QFETCH(double, dropDb);
+
+    const double rate = 48000, binHz = rate / 65536;
+    const double hz = (1365 + 0.5) * binHz; // 999.9 Hz, half-way between two bins
+    SignalGenerator gen;
+    QVERIFY(gen.setSine(rate, hz, -20, LevelKind::Rms));
+    const std::vector<float> x = play(gen, rate, 2.0);
+    AnalyserSettings s;
+    s.perOctave = 48;
+    s.window = window;
+    s.averaging = Averaging::Off;
+    Analyser a(s);
+    feed(a, x, 0, x.size());
+    const AnalyserUpdate &u = a.latest();
+    // The window's power divided out: the sine's level whatever the window.
+    QVERIFY2(std::abs(u.overallDb - -20) < 0.02, qPrintable(QString::number(u.overallDb)));
+    const size_t at = size_t(std::max_element(u.levelDb.begin(), u.levelDb.end()) - u.levelDb.begin());
+    QVERIFY(std::abs(std::log2(u.centres[at] / hz)) <= 1.0 / 96 + 1e-9);
+    const double drop = u.levelDb[at] - u.levelDb[at + 48];
+    qInfo("an octave above: %.1f dB down", drop);
+    QVERIFY2(drop >= dropDb, qPrintable(QString::number(drop)));
 }
 
 void tst_Analyser::refused_data()
