@@ -23,6 +23,22 @@ double averagingSeconds(Averaging a)
     }
 }
 
+namespace {
+// The bands (centres 1000 x 2^(i/n), edges half a band either side) that
+// overlap lowHz .. highHz and end at or below half the rate: i in [first, last].
+void bandRange(const AnalyserSettings &s, int *first, int *last)
+{
+    const double n = s.perOctave;
+    *first = int(std::floor(std::log2(s.lowHz / 1000.0) * n - 0.5)) - 1;
+    while (1000.0 * std::pow(2.0, (*first + 0.5) / n) <= s.lowHz)
+        ++*first;
+    *last = int(std::ceil(std::log2(s.highHz / 1000.0) * n + 0.5)) + 1;
+    while (*last >= *first && (1000.0 * std::pow(2.0, (*last - 0.5) / n) >= s.highHz ||
+                               1000.0 * std::pow(2.0, (*last + 0.5) / n) > s.rate / 2))
+        --*last;
+}
+} // namespace
+
 QString analyserSettingsProblem(const AnalyserSettings &s)
 {
     if (!std::isfinite(s.rate) || s.rate < kMinSignalRate || s.rate > kMaxSignalRate)
@@ -35,10 +51,17 @@ QString analyserSettingsProblem(const AnalyserSettings &s)
     if (s.hop < 16 || s.hop > s.frameLength())
         return QStringLiteral("%1 samples between updates: outside 16 .. the frame (%2)").arg(s.hop).arg(s.frameLength());
     const double binHz = s.rate / double(s.frameLength());
-    if (!std::isfinite(s.lowHz) || !std::isfinite(s.highHz) || s.lowHz < binHz || s.highHz * std::pow(2.0, 0.5 / s.perOctave) > s.rate / 2 ||
-        s.highHz < s.lowHz)
+    const auto bandsProblem = [&] {
         return QStringLiteral("bands %1 .. %2 Hz: must lie between %3 Hz (one bin) and half the rate, %4 Hz")
             .arg(s.lowHz).arg(s.highHz).arg(binHz).arg(s.rate / 2);
+    };
+    if (!std::isfinite(s.lowHz) || !std::isfinite(s.highHz) || s.lowHz < binHz || s.highHz > s.rate / 2 ||
+        s.highHz < s.lowHz)
+        return bandsProblem();
+    int first = 0, last = 0;
+    bandRange(s, &first, &last);
+    if (last < first)
+        return bandsProblem();
     const measure::Curve &c = s.micCalibration;
     if (c.freq.size() != c.db.size())
         return QStringLiteral("microphone calibration: frequencies and levels differ in number");
@@ -51,11 +74,12 @@ QString analyserSettingsProblem(const AnalyserSettings &s)
     return {};
 }
 
-Analyser::Analyser(const AnalyserSettings &settings) : s_(settings), n_(settings.frameLength())
+Analyser::Analyser(const AnalyserSettings &settings)
+    : s_(analyserSettingsProblem(settings).isEmpty() ? settings : AnalyserSettings{}), n_(s_.frameLength())
 {
     const int per = s_.perOctave;
-    const int first = int(std::ceil(std::log2(s_.lowHz / 1000.0) * per - 1e-9));
-    const int last = int(std::floor(std::log2(s_.highHz / 1000.0) * per + 1e-9));
+    int first = 0, last = 0;
+    bandRange(s_, &first, &last);
     for (int i = first; i <= last; ++i)
         centres_.push_back(1000.0 * std::pow(2.0, double(i) / per));
     for (int i = first; i <= last + 1; ++i)
@@ -257,9 +281,11 @@ measure::Curve Analyser::curve() const
 }
 
 LiveStream::LiveStream(SignalGenerator &generator, std::vector<int> outputChannels, int micChannel, double rate,
-                       double ringSeconds)
+                       double ringSeconds, double acceptedPeakDbfs)
     : gen_(generator), outputs_(std::move(outputChannels)), mic_(micChannel),
-      ring_(size_t(std::max(1.0, rate * ringSeconds)))
+      refused_(!(acceptedPeakDbfs >= kMinAcceptedPeakDbfs && acceptedPeakDbfs <= kMaxAcceptedPeakDbfs) ||
+               generator.peak() > std::pow(10.0, acceptedPeakDbfs / 20.0)),
+      ring_(size_t(std::clamp(std::isfinite(rate * ringSeconds) ? rate * ringSeconds : 0.0, 1024.0, 16.0 * 1024 * 1024)))
 {
 }
 
@@ -269,6 +295,8 @@ void LiveStream::process(float *out, int outs, const float *in, int ins, unsigne
         std::fill(out, out + size_t(frames) * size_t(outs), 0.0f);
         int first = -1;
         for (int c : outputs_) {
+            if (refused_)
+                break;
             if (c < 0 || c >= outs)
                 continue;
             if (first < 0) {

@@ -22,6 +22,7 @@
 // reads -3.01 dB), plus the calibration offset once calibrated.
 #pragma once
 
+#include "acoustic/audio_io.h"
 #include "acoustic/pink_noise.h"
 #include "acoustic/spsc_ring.h"
 #include "measure/curve.h"
@@ -57,8 +58,8 @@ struct AnalyserSettings {
     size_t hop = 1920;          // samples between updates (1920: 25 per second at 48 kHz)
     Averaging averaging = Averaging::Forever;
     Window window = Window::None;
-    double lowHz = 20.0;        // band centres from here ...
-    double highHz = 20000.0;    // ... to here (below half the rate)
+    double lowHz = 20.0;        // the bands that overlap lowHz .. highHz (31 at 1/3 octave,
+    double highHz = 20000.0;    // 19.7 Hz .. 20.2 kHz), those that end below half the rate
     measure::Curve micCalibration; // the microphone's deviation (dB), subtracted; empty: none
     size_t frameLength() const { return size_t(1) << frameLog2; }
 };
@@ -83,7 +84,8 @@ struct AnalyserUpdate {
 class Analyser
 {
 public:
-    // Settings must pass analyserSettingsProblem.
+    // Settings that fail analyserSettingsProblem are replaced by the
+    // defaults (check first to tell the user why).
     explicit Analyser(const AnalyserSettings &settings);
 
     const AnalyserSettings &settings() const { return s_; }
@@ -150,13 +152,19 @@ private:
 
 // The audio device's side: per period, the generator into the chosen output
 // channels (others silent) and the microphone's channel into the ring. The
-// generator must not be changed while a stream runs.
+// generator must not be changed while a stream runs. Nothing louder than the
+// accepted peak is ever played: a generator whose peak passes it is not
+// played at all (silence, and refused() is true).
 class LiveStream
 {
 public:
-    // `ringSeconds` of microphone samples can wait for the consumer.
+    // `ringSeconds` of microphone samples can wait for the consumer;
+    // `acceptedPeakDbfs` within kMinAcceptedPeakDbfs .. kMaxAcceptedPeakDbfs
+    // (-60 .. 0), else nothing plays.
     LiveStream(SignalGenerator &generator, std::vector<int> outputChannels, int micChannel, double rate,
-               double ringSeconds = 2.0);
+               double ringSeconds = 2.0, double acceptedPeakDbfs = -6.0);
+
+    bool refused() const { return refused_; }
 
     // Audio thread: `out` holds frames x outs samples, `in` frames x ins.
     void process(float *out, int outs, const float *in, int ins, unsigned frames) noexcept;
@@ -169,6 +177,7 @@ private:
     SignalGenerator &gen_;
     std::vector<int> outputs_;
     int mic_;
+    bool refused_;
     SpscRing ring_;
     std::atomic<size_t> dropped_{0};
     float scratch_[4096];

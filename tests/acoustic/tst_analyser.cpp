@@ -51,7 +51,7 @@ PinkNoiseSettings pink(double rate, int periodLog2, double levelDbfs, uint32_t s
 // stream's output side, in periods of 512 frames.
 std::vector<float> play(SignalGenerator &gen, double rate, double seconds)
 {
-    LiveStream stream(gen, {0}, 0, rate);
+    LiveStream stream(gen, {0}, 0, rate, 2.0, 0.0);
     std::vector<float> out(size_t(std::lround(seconds * rate)));
     for (size_t at = 0; at < out.size(); at += 512)
         stream.process(out.data() + at, 1, nullptr, 0, unsigned(std::min<size_t>(512, out.size() - at)));
@@ -214,8 +214,11 @@ void tst_Analyser::pinkNoiseIsFlat()
     const AnalyserUpdate &u = a.latest();
     QVERIFY(!u.clipped);
     QCOMPARE(u.centres.size(), u.levelDb.size());
-    QVERIFY(u.centres.front() >= 20 && u.centres.back() <= 20000);
-    QVERIFY(u.centres.size() >= size_t(9.9 * perOctave));
+    // The bands from the one holding 20 Hz to the one holding 20 kHz.
+    QVERIFY(a.edges().front() <= 20 && a.edges()[1] > 20);
+    QVERIFY(a.edges().back() >= 20000 && a.edges()[a.edges().size() - 2] < 20000);
+    QCOMPARE(a.edges().size(), u.centres.size() + 1);
+    QVERIFY(std::abs(double(u.centres.size()) - 10 * perOctave) <= 1);
     // Each band's share: its width in octaves over the octaves the noise spans.
     const double want = level + 10 * std::log10(std::log(std::pow(2.0, 1.0 / perOctave)) / std::log(rate / 2 / kPinkLowHz));
     double worst = 0;
@@ -645,6 +648,13 @@ void tst_Analyser::refused()
     else if (what == "noiseHigh") p.highHz = value;
     const QString problem = what.startsWith("noise") ? pinkNoiseProblem(p) : analyserSettingsProblem(s);
     QVERIFY2(!problem.isEmpty(), "accepted");
+    if (!what.startsWith("noise")) { // an analyser made anyway runs with the defaults
+        const Analyser a(s);
+        QCOMPARE(a.settings().rate, AnalyserSettings().rate);
+        QCOMPARE(a.settings().perOctave, AnalyserSettings().perOctave);
+        QCOMPARE(int(a.centres().size()), 31);
+        QVERIFY(a.settings().micCalibration.empty());
+    }
     if (what.startsWith("noise")) {
         SignalGenerator gen;
         QVERIFY(!gen.setPinkNoise(p));
@@ -681,6 +691,16 @@ void tst_Analyser::streamSides()
         top = std::max(top, double(std::abs(out[f * 4 + 1])));
     }
     QVERIFY(std::abs(top - amplitude) < 1e-3);
+    QVERIFY(!stream.refused());
+
+    // A generator above the accepted peak is not played at all.
+    for (double cap : {-12.0, std::nan(""), 6.0}) {
+        LiveStream capped(gen, {0}, 0, rate, 0.1, cap);
+        QVERIFY(capped.refused());
+        std::fill(out.begin(), out.end(), 1.0f);
+        capped.process(out.data(), 4, nullptr, 0, frames);
+        QVERIFY(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+    }
     const size_t room = stream.ring().capacity();
     QCOMPARE(stream.ring().readable(), room);
     QCOMPARE(stream.dropped(), pushed - room);
