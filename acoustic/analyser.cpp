@@ -153,7 +153,10 @@ size_t Analyser::push(const float *x, size_t n)
             lastClip_ = written_;
         history_[written_ % n_] = finite ? v : 0.0f;
         ++written_;
-        if (written_ >= n_ && ++sinceFrame_ >= s_.hop) {
+        // A frame as soon as the history is full, then every hop.
+        if (written_ < n_)
+            continue;
+        if (written_ == n_ || ++sinceFrame_ == s_.hop) {
             sinceFrame_ = 0;
             analyseFrame();
             ++made;

@@ -37,10 +37,10 @@ QString pinkNoiseProblem(const PinkNoiseSettings &s)
     if (s.periodLog2 < kMinPinkPeriodLog2 || s.periodLog2 > kMaxPinkPeriodLog2)
         return QStringLiteral("period 2^%1 samples: outside 2^%2 .. 2^%3").arg(s.periodLog2).arg(kMinPinkPeriodLog2).arg(kMaxPinkPeriodLog2);
     const double binHz = s.rate / double(s.period());
-    if (!std::isfinite(s.lowHz) || !std::isfinite(s.highHz) || s.lowHz < binHz || s.highHz > s.rate / 2 ||
-        s.highHz < s.lowHz * 2)
+    if (!std::isfinite(s.lowHz) || !std::isfinite(s.highHz) || s.lowHz < binHz || s.highHz < 0 ||
+        s.topHz() > s.rate / 2 || s.topHz() < s.lowHz * 2)
         return QStringLiteral("band %1 .. %2 Hz: needs at least an octave between %3 Hz (one bin) and %4 Hz (half the rate)")
-            .arg(s.lowHz).arg(s.highHz).arg(binHz).arg(s.rate / 2);
+            .arg(s.lowHz).arg(s.topHz()).arg(binHz).arg(s.rate / 2);
     return {};
 }
 
@@ -54,7 +54,7 @@ std::vector<float> makePinkNoise(const PinkNoiseSettings &s)
     for (size_t k = 1; k < spec.size(); ++k) {
         const double f = double(k) * binHz;
         const double ph = phase(gen); // drawn for every bin: the band does not move the phases
-        if (f < s.lowHz || f > s.highHz)
+        if (f < s.lowHz || f > s.topHz())
             continue;
         // Half the rate is a real bin: a cosine there, with the same power.
         spec[k] = k == n / 2 ? std::complex<double>(std::sqrt(2.0 / f), 0.0) : std::polar(1.0 / std::sqrt(f), ph);

@@ -32,7 +32,8 @@ struct PinkNoiseSettings {
     double levelDbfs = -20.0;
     LevelKind kind = LevelKind::Rms;
     double lowHz = 10.0;          // bins below are silent (DC always)
-    double highHz = 24000.0;      // bins above are silent (held at or below half the rate)
+    double highHz = 0.0;          // bins above are silent; 0: up to half the rate
+    double topHz() const { return highHz > 0 ? highHz : rate / 2; }
     uint32_t seed = 1;
     size_t period() const { return size_t(1) << periodLog2; }
 };

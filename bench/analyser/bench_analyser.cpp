@@ -43,7 +43,6 @@ std::vector<float> heard(double seconds)
     PinkNoiseSettings p;
     p.rate = kRate;
     p.lowHz = 10;
-    p.highHz = kRate / 2;
     SignalGenerator gen;
     gen.setPinkNoise(p);
     std::vector<float> noise(size_t(seconds * kRate));
@@ -97,7 +96,6 @@ void BM_LiveCpuShare(benchmark::State &state)
     PinkNoiseSettings p;
     p.rate = kRate;
     p.lowHz = 10;
-    p.highHz = kRate / 2;
     SignalGenerator gen;
     gen.setPinkNoise(p);
     double share = 0, consumer = 0;

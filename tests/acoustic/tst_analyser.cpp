@@ -41,8 +41,7 @@ PinkNoiseSettings pink(double rate, int periodLog2, double levelDbfs, uint32_t s
     p.rate = rate;
     p.periodLog2 = periodLog2;
     p.levelDbfs = levelDbfs;
-    p.lowHz = kPinkLowHz;
-    p.highHz = rate / 2;
+    p.lowHz = kPinkLowHz; // and up to half the rate
     p.seed = seed;
     return p;
 }
@@ -624,6 +623,8 @@ void tst_Analyser::refused_data()
     QTest::newRow("noise level +3 dBFS") << "noiseDb" << 3.0;
     QTest::newRow("noise period 2^40") << "noisePeriod" << 40.0;
     QTest::newRow("noise band past half the rate") << "noiseHigh" << 40000.0;
+    QTest::newRow("noise band below zero") << "noiseHigh" << -1.0;
+    QTest::newRow("noise band NaN") << "noiseHigh" << nan;
 }
 
 void tst_Analyser::refused()
