@@ -47,7 +47,8 @@ QString pinkNoiseProblem(const PinkNoiseSettings &s);
 std::vector<float> makePinkNoise(const PinkNoiseSettings &s);
 
 // Plays a signal in blocks from the audio thread: fill() never allocates,
-// locks, logs or waits. Built (and rebuilt) on another thread.
+// locks, logs or waits. Set on another thread before a stream starts, never
+// while one plays it.
 class SignalGenerator
 {
 public:
