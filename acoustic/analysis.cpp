@@ -195,27 +195,34 @@ NoiseSpectrum noiseSpectrum(const float *x, long from, long to, double rate)
 // thread: its spectrum is the sweep's transform and a per-bin division, as
 // costly as a channel's own deconvolution, and every run of a session (each
 // microphone position, each repeat) uses the same sweep. Kept by the sweep's
-// exact samples, so a different sweep of the same settings is not mistaken.
-const Deconvolver &deconvolverFor(const Sweep &sweep, size_t segmentLength)
+// exact samples, so a different sweep of the same settings is not mistaken,
+// and only while its spectrum is small (a 3 s sweep at 48 kHz: 2.8 MB): a
+// long sweep's is made again for each run rather than held for good.
+constexpr size_t kKeptInverseBytes = size_t(8) << 20;
+
+std::shared_ptr<const Deconvolver> deconvolverFor(const Sweep &sweep, size_t segmentLength)
 {
     struct Kept {
         std::vector<double> samples;
         double rate = 0, f1 = 0, f2 = 0;
         size_t segmentLength = 0;
-        std::unique_ptr<Deconvolver> dec;
+        std::shared_ptr<const Deconvolver> dec;
     };
     thread_local Kept kept;
-    if (!kept.dec || kept.segmentLength != segmentLength || kept.rate != sweep.rate() || kept.f1 != sweep.f1
-        || kept.f2 != sweep.f2 || kept.samples != sweep.samples) {
-        kept.dec.reset(); // the old spectrum goes before the new one is made
-        kept.dec = std::make_unique<Deconvolver>(sweep, segmentLength);
+    if (kept.dec && kept.segmentLength == segmentLength && kept.rate == sweep.rate() && kept.f1 == sweep.f1
+        && kept.f2 == sweep.f2 && kept.samples == sweep.samples)
+        return kept.dec;
+    kept = Kept(); // the old spectrum goes before the new one is made
+    auto dec = std::make_shared<const Deconvolver>(sweep, segmentLength);
+    if (dec->inverseSpectrum().size() * sizeof(std::complex<double>) <= kKeptInverseBytes) {
         kept.samples = sweep.samples;
         kept.rate = sweep.rate();
         kept.f1 = sweep.f1;
         kept.f2 = sweep.f2;
         kept.segmentLength = segmentLength;
+        kept.dec = dec;
     }
-    return *kept.dec;
+    return dec;
 }
 
 } // namespace
@@ -429,7 +436,8 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
     const long pre = long(std::lround((sweep.harmonicLead(6) + 0.02) * fs));
     const long tail = long(std::lround(std::min(sp - T, kTailSeconds) * fs));
     const long segLen = pre + ns + tail;
-    const Deconvolver &dec = deconvolverFor(sweep, size_t(segLen));
+    const std::shared_ptr<const Deconvolver> kept = deconvolverFor(sweep, size_t(segLen));
+    const Deconvolver &dec = *kept;
     const size_t m = dec.size();
     const std::vector<double> grid = responseGrid(sweep, options.perOctave);
     const std::vector<double> passGrid = responseGrid(sweep, 12);
@@ -466,8 +474,11 @@ RunResult analyseRun(const float *x, size_t n, const Sweep &sweep, const RunLayo
             seg[size_t(i)] = j >= 0 && j < long(n) ? x[j] : 0.0f;
         }
         Spectrum H = dec.responseSpectrum(seg.data(), seg.size());
-        const std::vector<double> h = realInverse(H, m);
-        // index = pre + lag
+        // index = pre + lag; nothing after the tail is read, so only the
+        // lags up to it are kept (a sixth of the transform's length).
+        std::vector<double> h = realInverse(H, m);
+        h.resize(size_t(pre + tail));
+        h.shrink_to_fit();
         const long searchFrom = pre - long(0.5 * ms);
         const long searchTo = pre + std::min(tail - long(0.05 * fs), long(0.25 * fs));
 

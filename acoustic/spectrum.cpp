@@ -56,20 +56,19 @@ Eigen::FFT<double> &complexFft(size_t n)
     return plans.of(n);
 }
 
-// The zero-padded input, kept per thread: a fresh buffer of a long transform
-// costs as much in page faults as the transform itself.
-std::vector<double> &scratch(size_t n)
-{
-    thread_local std::vector<double> buffer;
-    if (buffer.size() < n)
-        buffer.resize(n);
-    return buffer;
-}
+// The zero-padded input, kept per thread up to 4 MB (a 3 s sweep's run at
+// 48 kHz: 2.8 MB): a fresh buffer of a long transform costs as much in page
+// faults as the transform itself. Longer ones are made for the call.
+constexpr size_t kKeptScratch = size_t(1) << 19; // doubles
 
 template<typename T>
 Spectrum forward(const T *x, size_t count, size_t n)
 {
-    std::vector<double> &padded = scratch(n);
+    thread_local std::vector<double> kept;
+    std::vector<double> own;
+    if (n <= kKeptScratch && kept.size() < n)
+        kept.resize(n);
+    std::vector<double> &padded = n <= kKeptScratch ? kept : (own.resize(n), own);
     const size_t used = std::min(count, n);
     std::copy(x, x + used, padded.begin());
     std::fill(padded.begin() + long(used), padded.begin() + long(n), 0.0);
