@@ -263,6 +263,7 @@ void CarRun::sweep()
 void CarRun::swept(std::shared_ptr<SweepOutput> out)
 {
     joinWorker();
+    state_ = State::Between;
     if (ending_ != Ending::None) {
         finish();
         return;

@@ -95,7 +95,7 @@ signals:
     void finished(kx::carmeasure::CarRun::Ending ending);
 
 private:
-    enum class State { Idle, Settling, Sweeping, WaitingPosition, Done };
+    enum class State { Idle, Settling, Sweeping, Between, WaitingPosition, Done };
     struct SweepOutput;
     void next();
     void sweep();
