@@ -9,6 +9,7 @@
 #include <QFile>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
 #include <unistd.h>
 #include <malloc.h>
 #include <fstream>
@@ -89,21 +90,29 @@ void BM_AnalyseOneChannelNewSweep(benchmark::State &state)
 BENCHMARK(BM_AnalyseOneChannelNewSweep)->Unit(benchmark::kMillisecond);
 
 // The ten-channel run in a process of its own (this program run again with
-// kChildFlag), so nothing an earlier benchmark left in the heap or kept per
-// thread (plans, the sweep's inverse) hides what the run costs. It prints
-// the run's memory, MB: the recording and what the analysis adds at its peak
-// (not what the simulation that made the recording left in the heap).
+// kChildFlag and the recording's file), as the console analyses a run it has
+// recorded: nothing an earlier benchmark or the simulation that made the
+// recording left in the heap or kept per thread (plans, the sweep's inverse)
+// hides or inflates what the run costs. It prints the run's memory, MB: the
+// recording and what the analysis adds to the resident memory at its peak.
 constexpr const char *kChildFlag = "--ten-channel-run-memory";
 
-int tenChannelRunChild()
+int tenChannelRunChild(const char *path)
 {
     const Sweep sweep = makeSweep({20, 20000, kSeconds, kRate, -12});
     RunLayout layout;
     layout.channels = 10;
     layout.spacing = kSpacing;
-    std::vector<float> x = recording(10, sweep);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<float> x(size_t(in.tellg()) / sizeof(float));
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(x.data()), std::streamsize(x.size() * sizeof(float)));
+    if (!in || x.empty()) {
+        std::printf("nan\n");
+        return 1;
+    }
     const double recorded = double(x.size() * sizeof(float)) / (1024.0 * 1024.0);
-    malloc_trim(0); // give back what the simulation freed, so the analysis's pages count
+    malloc_trim(0);
     resetPeak();
     const double start = statusMb("VmRSS:");
     if (statusMb("VmHWM:") > start + 1.0) { // the peak could not be reset: no figure
@@ -118,11 +127,18 @@ int tenChannelRunChild()
 
 void BM_TenChannelRunMemory(benchmark::State &state)
 {
+    const Sweep sweep = makeSweep({20, 20000, kSeconds, kRate, -12});
+    const std::vector<float> x = recording(10, sweep);
+    char path[] = "/tmp/kx-ten-channel-run-XXXXXX";
+    const int fd = mkstemp(path);
+    bool ok = fd >= 0 && write(fd, x.data(), x.size() * sizeof(float)) == ssize_t(x.size() * sizeof(float));
+    if (fd >= 0)
+        close(fd);
     double peak = 0, before = 0;
-    bool ok = true;
     for (auto _ : state) {
-        const std::string command = std::string("/proc/") + std::to_string(getpid()) + "/exe " + kChildFlag;
-        FILE *child = popen(command.c_str(), "r");
+        const std::string command =
+            std::string("/proc/") + std::to_string(getpid()) + "/exe " + kChildFlag + " " + path;
+        FILE *child = ok ? popen(command.c_str(), "r") : nullptr;
         double mb = 0, start = 0;
         ok = ok && child && std::fscanf(child, "%lf %lf", &mb, &start) == 2;
         if (child)
@@ -130,6 +146,8 @@ void BM_TenChannelRunMemory(benchmark::State &state)
         peak = std::max(peak, mb);
         before = start;
     }
+    if (fd >= 0)
+        unlink(path);
     if (!ok)
         state.SkipWithError("the run's process gave no figure");
     state.counters["peak_MB"] = peak;
@@ -142,8 +160,8 @@ BENCHMARK(BM_TenChannelRunMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && std::string(argv[1]) == kChildFlag)
-        return tenChannelRunChild();
+    if (argc == 3 && std::string(argv[1]) == kChildFlag)
+        return tenChannelRunChild(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
