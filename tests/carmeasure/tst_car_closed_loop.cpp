@@ -284,7 +284,7 @@ void tst_CarClosedLoop::measureAndTune()
     QVERIFY(imagesEqual(rig));
 }
 
-enum class Fault { SilentMicrophone, Clipping, DeviceGone, LinkLost, Destroyed, TweeterWithoutHighPass };
+enum class Fault { SilentMicrophone, Clipping, DeviceGone, LinkLost, Destroyed, Cancelled, TweeterWithoutHighPass };
 Q_DECLARE_METATYPE(Fault)
 
 void tst_CarClosedLoop::faultsEndWithTheMachineRestored_data()
@@ -302,6 +302,8 @@ void tst_CarClosedLoop::faultsEndWithTheMachineRestored_data()
                                            << QStringLiteral("CH1, CH2, CH3, CH4, CH5, CH7, CH8, CH10 may still be muted");
     QTest::newRow("the run destroyed mid-run") << Fault::Destroyed << int(E::Destroyed)
                                                << QStringLiteral("closed before it ended");
+    QTest::newRow("cancelled mid-sweep") << Fault::Cancelled << int(E::Cancelled)
+                                         << QStringLiteral("The measurement was cancelled");
     QTest::newRow("a tweeter without a high-pass") << Fault::TweeterWithoutHighPass << int(E::Refused)
                                                    << QStringLiteral("CH3 FL-Tweeter is not swept without a high-pass of at least 1000 Hz");
 }
@@ -343,6 +345,8 @@ void tst_CarClosedLoop::faultsEndWithTheMachineRestored()
             loop.io.failAfter(20000);
         if (fault == Fault::LinkLost)
             rig.machine.unplug();
+        if (fault == Fault::Cancelled)
+            QTimer::singleShot(0, this, [&] { run->cancel(); });
         if (fault == Fault::Destroyed)
             QTimer::singleShot(0, this, [&] {
                 run.reset();
