@@ -7,6 +7,7 @@
 // master as before, and its image equal to the console's. The faults end
 // with one notice, no result and the machine restored.
 #include "acoustic/audio_io.h"
+#include "app/edit_history.h"
 #include "carmeasure/car_run.h"
 #include "carmeasure/car_tuning.h"
 #include "link/field_changes.h"
@@ -228,6 +229,7 @@ void tst_CarClosedLoop::measureAndTune()
     QVERIFY(!start.channels[0].polarityOpposite && !start.channels[2].polarityOpposite);
 
     // Apply, each one undo step.
+    const ParamImage untuned = rig.machine.image();
     const PolarityPlan polarity = planPolarity(start);
     QCOMPARE(polarity.flip, std::vector<int>{1});
     const DelayPlan delays = planDelays(rig.con.store, start);
@@ -282,6 +284,12 @@ void tst_CarClosedLoop::measureAndTune()
     QCOMPARE(controlsOf(rig.machine.image()), before);
     QCOMPARE(controlsOf(rig.con.store.Param_Image), before);
     QVERIFY(imagesEqual(rig));
+
+    // Four undos put the machine back where the tuning started.
+    for (int i = 0; i < 4; ++i)
+        rig.window->history().undo();
+    QVERIFY(imagesEqual(rig));
+    QVERIFY(rig.machine.image() == untuned);
 }
 
 enum class Fault { SilentMicrophone, Clipping, DeviceGone, LinkLost, Destroyed, Cancelled, TweeterWithoutHighPass };
