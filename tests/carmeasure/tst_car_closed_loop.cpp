@@ -173,6 +173,7 @@ class tst_CarClosedLoop : public QObject
     Q_OBJECT
 private slots:
     void measureAndTune();
+    void twoPositionsAndTheLowEnd();
     void faultsEndWithTheMachineRestored_data();
     void faultsEndWithTheMachineRestored();
 };
@@ -290,6 +291,72 @@ void tst_CarClosedLoop::measureAndTune()
         rig.window->history().undo();
     QVERIFY(imagesEqual(rig));
     QVERIFY(rig.machine.image() == untuned);
+}
+
+// A woofer wired backwards and a subwoofer it crosses over with, measured at
+// two positions: the run waits for the microphone at the second, the
+// woofer is flagged opposite to the sub, the sub's arrival less certain.
+void tst_CarClosedLoop::twoPositionsAndTheLowEnd()
+{
+    Loop loop;
+    QString why;
+    QVERIFY2(sim::parseCar("speaker 1 hp=40/2 lp=2000/2 sens=0 invert\n"
+                           "speaker 2 hp=25/2 lp=90/4 sens=3\n"
+                           "position driver 1.1 2.4 1 1 1 1 1 1 1 1\n"
+                           "position passenger 1.6 2.2 1 1 1 1 1 1 1 1\n"
+                           "noise 60\n",
+                           loop.car, &why),
+             qPrintable(why));
+    ParamImage img = badStart();
+    fields::write(img, FieldRef(FieldId::Output_Role, 0), 3);  // FL-Woofer
+    fields::write(img, FieldRef(FieldId::Output_Role, 1), 18); // Subwoofer
+    fields::write(img, FieldRef(FieldId::Output_Role, 2), kRoleOff);
+    fields::write(img, FieldRef(FieldId::CH_Phase, 1), 0);
+    loop.rig.machine.image() = img;
+    QVERIFY(loop.rig.connectAndSync());
+    int microphoneAt = 0; // the position the car's microphone is at
+    auto io = std::make_unique<acoustic::SimulatedAudioIo>(
+        simDevice(),
+        [&](const std::vector<std::vector<float>> &outs) {
+            std::vector<std::vector<float>> rows(kMatrixInputs, std::vector<float>(outs.front().size(), 0.0f));
+            rows[0] = outs[0];
+            return std::vector<std::vector<float>>{sim::recordAt(loop.car, microphoneAt, loop.machineAudio->process(rows, 0), kRate, 5)};
+        },
+        4800);
+    CarPlan plan = loop.plan();
+    plan.positions = 2;
+    QCOMPARE(plan.channels, (std::vector<int>{0, 1}));
+    CarRun run(loop.rig.con, *io, plan);
+    loop.listen(run);
+    QList<int> wanted;
+    connect(&run, &CarRun::positionWanted, this, [&](int p) {
+        wanted << p;
+        microphoneAt = p;
+        QTimer::singleShot(0, &run, &CarRun::continueAtNextPosition);
+    });
+    QVERIFY(run.start());
+    QVERIFY(loop.runToEnd(run));
+    QCOMPARE(run.ending(), CarRun::Ending::Finished);
+    QCOMPARE(wanted, QList<int>{1});
+    const CarResult &r = run.result();
+    QCOMPARE(int(r.channels.size()), 2);
+    const ChannelOutcome &woofer = r.channels[0], &sub = r.channels[1];
+    QCOMPARE(int(woofer.positions.size()), 2);
+    QCOMPARE(int(sub.positions.size()), 2);
+    // The main position's arrival, not the second's: the woofer's path is
+    // 0.5 m longer at the passenger's seat.
+    const double moved = woofer.positions[1].arrivalMs - woofer.positions[0].arrivalMs;
+    QVERIFY2(std::fabs(moved - 0.5 / sim::kSpeedOfSound * 1000.0) < 0.1, qPrintable(QString::number(moved)));
+    QCOMPARE(woofer.arrivalMs, woofer.positions[0].arrivalMs);
+    QCOMPARE(woofer.polarity, -1);
+    QCOMPARE(sub.polarity, 1);
+    QVERIFY(woofer.polarityOpposite);
+    QCOMPARE(woofer.oppositeTo, 1);
+    QVERIFY(!sub.polarityOpposite);
+    QVERIFY(sub.arrivalUncertain);
+    QCOMPARE(planPolarity(r).flip, std::vector<int>{0});
+    loop.rig.drain();
+    QVERIFY(imagesEqual(loop.rig));
 }
 
 enum class Fault { SilentMicrophone, Clipping, DeviceGone, LinkLost, Destroyed, Cancelled, TweeterWithoutHighPass };
