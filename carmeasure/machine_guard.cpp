@@ -61,18 +61,15 @@ Words restoreAdvice(const MachineSnapshot &snapshot)
     for (int c : chans)
         names << QStringLiteral("CH%1").arg(c + 1);
     const QString list = names.join(QStringLiteral(", "));
-    const QString master = QString::number(snapshot.master / 10.0 - 60.0, 'f', 1);
+    const QString master = fields::valueText(FieldRef(FieldId::Master_Volume), snapshot.master);
+    const QString source = fields::valueText(FieldRef(FieldId::Source), snapshot.source);
     Words w;
-    w.english = QStringLiteral("The link to the machine was lost: %1 may still be muted. Unmute %1, select source %2 "
-                               "and set the master to %3 dB, or connect again and the console puts them back.")
-                    .arg(list)
-                    .arg(snapshot.source + 1)
-                    .arg(master);
-    w.chinese = QStringLiteral("与设备的连接已断开：%1 可能仍被静音。请取消 %1 的静音，选择音源 %2，总音量设为 %3 dB，"
+    w.english = QStringLiteral("The link to the machine was lost: %1 may still be muted. Unmute %1, select the source %2 "
+                               "and set the master to %3, or connect again and the console puts them back.")
+                    .arg(list, source, master);
+    w.chinese = QStringLiteral("与设备的连接已断开：%1 可能仍被静音。请取消 %1 的静音，选择音源 %2，总音量设为 %3，"
                                "或重新联机由控制台恢复。")
-                    .arg(names.join(QStringLiteral("、")))
-                    .arg(snapshot.source + 1)
-                    .arg(master);
+                    .arg(names.join(QStringLiteral("、")), source, master);
     return w;
 }
 

@@ -439,6 +439,9 @@ void tst_CarClosedLoop::faultsEndWithTheMachineRestored()
     }
     QCOMPARE(notices.size(), 1);
     QVERIFY2(notices.front().contains(words), qPrintable(notices.front()));
+    if (fault == Fault::LinkLost) // what else to put back by hand: the source and the master before the run
+        QVERIFY2(notices.front().contains(QStringLiteral("select the source LOW and set the master to -2.0 dB")),
+                 qPrintable(notices.front()));
 
     if (fault == Fault::LinkLost) {
         // The machine still holds the run's mutes; the console says which.
