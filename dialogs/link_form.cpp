@@ -1,6 +1,7 @@
 #include "dialogs/link_form.h"
 
 #include "edit/link_rules.h"
+#include "link/field_changes.h"
 
 
 namespace kx {
@@ -21,27 +22,47 @@ LinkForm::~LinkForm() { delete ui; }
 
 void LinkForm::on_BT_CLOSE_clicked() { close(); }
 
-void LinkForm::on_radioButton_1_clicked() { con.store.Link_Base = 0; }
-void LinkForm::on_radioButton_2_clicked() { con.store.Link_Base = 1; }
-void LinkForm::on_radioButton_3_clicked() { con.store.Link_Mode[con.store.Current_Channel] = LinkFiltersOnly; }
-void LinkForm::on_radioButton_4_clicked() { con.store.Link_Mode[con.store.Current_Channel] = LinkEqOnly; }
-void LinkForm::on_radioButton_5_clicked() { con.store.Link_Mode[con.store.Current_Channel] = LinkEqAndFilters; }
+namespace {
+using fields::FieldId;
+using fields::FieldRef;
+} // namespace
+
+void LinkForm::setBase(int base)
+{
+    FieldChanges change(con);
+    change.set(FieldRef(FieldId::Link_Base), base);
+}
+
+void LinkForm::setMode(int mode)
+{
+    FieldChanges change(con);
+    change.set(FieldRef(FieldId::Link_Mode, con.store.Current_Channel), mode);
+}
+
+void LinkForm::on_radioButton_1_clicked() { setBase(0); }
+void LinkForm::on_radioButton_2_clicked() { setBase(1); }
+void LinkForm::on_radioButton_3_clicked() { setMode(LinkFiltersOnly); }
+void LinkForm::on_radioButton_4_clicked() { setMode(LinkEqOnly); }
+void LinkForm::on_radioButton_5_clicked() { setMode(LinkEqAndFilters); }
 
 void LinkForm::on_pushButton_clicked()
 {
     Store &s = con.store;
     if (ui->radioButton_1->isChecked())
-        s.Link_Base = 0;
+        setBase(0);
     else if (ui->radioButton_2->isChecked())
-        s.Link_Base = 1;
+        setBase(1);
     const int c = s.Current_Channel;
     if (ui->radioButton_5->isChecked())
-        s.Link_Mode[c] = LinkEqAndFilters;
+        setMode(LinkEqAndFilters);
     else if (ui->radioButton_4->isChecked())
-        s.Link_Mode[c] = LinkEqOnly;
+        setMode(LinkEqOnly);
     else if (ui->radioButton_3->isChecked())
-        s.Link_Mode[c] = LinkFiltersOnly;
-    s.Link_Applied = 1;
+        setMode(LinkFiltersOnly);
+    {
+        FieldChanges change(con);
+        change.set(FieldRef(FieldId::Link_Applied), 1);
+    }
     // Base 0xFF (none chosen) reads as the right-hand side giving, as any
     // value other than 0 does.
     linkSync(s, c, s.Link_Base == 0 ? 0 : 1, s.Link_Mode[c], [this](int i) { emit LinkForm_ChangeEvent(uint8_t(i)); });

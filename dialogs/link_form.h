@@ -39,6 +39,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // The link dialog's choices, set as fields (they are part of an undo step).
+    void setBase(int base);
+    void setMode(int mode);
     Console &con;
     Ui::LinkForm *ui = nullptr;
     FrameDrag drag;

@@ -1,6 +1,7 @@
 #include "edit/link_rules.h"
 
 #include "edit/crossover_rules.h"
+#include "link/field_changes.h"
 
 namespace kx {
 
@@ -125,14 +126,17 @@ int eqPartnerOf(const Store &s, int c)
     return -1;
 }
 
-void unlinkPair(Store &s, int c, int j)
+void unlinkPair(ConsoleCore &core, int c, int j)
 {
     if (c < 0 || c >= kChannels || j < 0 || j >= kChannels)
         return;
-    s.Link_Table[c][j] = 0;
-    s.Link_Table[j][c] = 0;
-    s.Link_Applied = 0;
-    s.Link_Base = 0xFF;
+    using fields::FieldId;
+    using fields::FieldRef;
+    FieldChanges change(core);
+    change.set(FieldRef(FieldId::Link_Table, c, j), 0);
+    change.set(FieldRef(FieldId::Link_Table, j, c), 0);
+    change.set(FieldRef(FieldId::Link_Applied), 0);
+    change.set(FieldRef(FieldId::Link_Base), 0xFF);
 }
 
 void commitBandFrames(ConsoleCore &core, int c, int b)

@@ -54,7 +54,7 @@ int eqPartnerOf(const Store &s, int c);
 
 // Removes the link between c and j in both directions (the link button's
 // click); the link dialog's base and applied flag are reset.
-void unlinkPair(Store &s, int c, int j);
+void unlinkPair(ConsoleCore &core, int c, int j);
 
 // The tail of every band edit of channel c: the link copies (their frames
 // first), then the band's own CMD_EQ_BAND. Makes b the current band.

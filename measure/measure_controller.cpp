@@ -306,9 +306,10 @@ void MeasureController::refit()
 
 ParamImage MeasureController::fitImage(int c) const
 {
-    ParamImage img = con.store.Param_Image;
-    img.EQ_Enable(c) = 1;
-    return img;
+    // A copy, as the fit sees the channel: its EQ in.
+    ParamImage copy = con.store.Param_Image;
+    measure::switchEqIn(copy, c);
+    return copy;
 }
 
 bool MeasureController::switchEqIn(int c)
@@ -408,7 +409,7 @@ void MeasureController::applyFit()
     autoEq_->close();
     con.edits.name(con.text(QStringLiteral("通道%1 · 自动均衡"), QStringLiteral("CH%1 · Auto EQ")).arg(c + 1));
     if (choice != Choice::Both)
-        unlinkPair(con.store, c, partner);
+        unlinkPair(con, c, partner);
     bool switched = switchEqIn(c);
     if (partner >= 0 && choice != Choice::ThisOnly)
         switched = switchEqIn(partner) || switched;
@@ -461,7 +462,7 @@ void MeasureController::importFilterList()
     }
     con.edits.name(con.text(QStringLiteral("通道%1 · 滤波器列表"), QStringLiteral("CH%1 · filter list")).arg(c + 1));
     if (unlink)
-        unlinkPair(con.store, c, partner);
+        unlinkPair(con, c, partner);
     bool switched = imp.bandsSet && switchEqIn(c);
     if (partner >= 0 && !unlink)
         switched = switchEqIn(partner) || switched;

@@ -40,6 +40,11 @@ void Store::repairAfterReadBack()
     for (int c = 0; c < kChannels; ++c)
         for (int b = 0; b < kBands; ++b)
             EQ_Saved_Gain[c][b] = Param_Image.EQ_Gain(c, b);
+    // The master mute is on when the machine has every channel muted.
+    bool allMuted = true;
+    for (int c = 0; c < kChannels; ++c)
+        allMuted = allMuted && Param_Image.CH_Mute(c) != 0;
+    Master_Mute_On = allMuted ? 1 : 0;
 }
 
 void Store::setDefaultSceneName(int i)

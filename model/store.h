@@ -47,7 +47,7 @@ struct Store {
     // After a read-back: keeps the band gains as the saved gains and puts
     // values the console cannot show back into range (source, master volume,
     // EQ bands, shelves, roles, crossover frequency/type/slope, channel
-    // volume and delay).
+    // volume and delay); the master mute is on when every channel is muted.
     void repairAfterReadBack();
 
     // Writes "Mode<slot>" and a terminating 0 into the first 6 bytes of the

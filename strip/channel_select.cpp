@@ -1,5 +1,7 @@
 #include "strip/channel_select.h"
 
+#include <algorithm>
+
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
 #include "model/captions.h"
@@ -104,11 +106,9 @@ void ChannelSelect::languageApplied(bool english)
 
 void ChannelSelect::Update_Channel_Name()
 {
-    ParamImage &img = con.store.Param_Image;
+    const ParamImage &img = con.store.Param_Image;
     const bool en = con.Language_English != 0;
-    for (int c = 0; c < kChannels; ++c) {
-        if (img.Output_Role(c) > kRoleOff - 1)
-            img.Output_Role(c) = kRoleOff;
-        nameButton(c)->setText(roleName(img.Output_Role(c), en));
-    }
+    // Shown only: a role above the last reads as the off role.
+    for (int c = 0; c < kChannels; ++c)
+        nameButton(c)->setText(roleName(std::min<int>(img.Output_Role(c), kRoleOff), en));
 }

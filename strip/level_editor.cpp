@@ -316,15 +316,9 @@ void LevelEditor::showMasterMute(bool on)
 
 void LevelEditor::Update_Display()
 {
-    const ParamImage &img = con.store.Param_Image;
-    bool allMuted = true;
-    for (int c = 0; c < kChannels; ++c) {
-        allMuted = allMuted && img.CH_Mute(c) != 0;
+    for (int c = 0; c < kChannels; ++c)
         showVolume(c);
-    }
-    // Whether the master mute is on is read off the channels' mutes.
-    con.store.Master_Mute_On = allMuted ? 1 : 0;
-    showMasterMute(allMuted);
+    showMasterMute(con.store.Master_Mute_On != 0);
     Delay_Fields_Refresh();
     Phase_Buttons_Refresh();
     Mute_Buttons_Refresh();

@@ -1,6 +1,7 @@
 #include "strip/lr_link.h"
 
 #include "edit/link_rules.h"
+#include "link/field_changes.h"
 
 #include "forms/form_styles.h"
 #include "forms/look_book.h"
@@ -20,7 +21,7 @@ void LrLink::on_BT_LINK_clicked()
     const int c = s.Current_Channel;
     for (int j = 0; j < kChannels; ++j) {
         if (s.Link_Table[c][j] || s.Link_Table[j][c]) {
-            unlinkPair(s, c, j); // one click removes one link, the lowest partner's
+            unlinkPair(con, c, j); // one click removes one link, the lowest partner's
             BT_Link_Display();
             return;
         }
@@ -45,7 +46,8 @@ void LrLink::LinkForm_ChangeUpdate(uint8_t TempCH)
     BT_Link_Display();
     Store &s = con.store;
     if (!s.Link_Applied) {
-        s.Link_Base = 0xFF;
+        FieldChanges change(con);
+        change.set(fields::FieldRef(fields::FieldId::Link_Base), 0xFF);
         return;
     }
     if (TempCH >= kChannels)

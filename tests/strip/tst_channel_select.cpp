@@ -148,7 +148,8 @@ void tst_ChannelSelect::roleCaptions_data()
     QTest::newRow("18") << 18 << 18 << "Subwoofer" << "单通道超低";
     QTest::newRow("27") << 27 << 27 << "BR-Woofer" << "环绕右低频";
     QTest::newRow("28") << 28 << 28 << "OFF" << "关闭";
-    QTest::newRow("200 becomes 28") << 200 << 28 << "OFF" << "关闭";
+    // The captions only show: a role the read-back did not repair stays stored.
+    QTest::newRow("200 reads as off") << 200 << 200 << "OFF" << "关闭";
 }
 
 void tst_ChannelSelect::roleCaptions()
