@@ -131,6 +131,9 @@ Words planProblem(const Store &s, const CarPlan &plan)
         return words(QStringLiteral("no device output or microphone input chosen"), QStringLiteral("没有选择声卡输出或话筒输入"));
     if (!(plan.gapSeconds >= acoustic::kMinGapSeconds && plan.gapSeconds <= 5.0))
         return words(QStringLiteral("gap %1 s: 0.2 to 5 s").arg(plan.gapSeconds), QStringLiteral("间隔 %1 秒：应为 0.2 到 5 秒").arg(plan.gapSeconds));
+    if (plan.settleMs < 0 || plan.settleMs > 5000)
+        return words(QStringLiteral("settling time %1 ms: 0 to 5000 ms").arg(plan.settleMs),
+                     QStringLiteral("稳定时间 %1 毫秒：应为 0 到 5000 毫秒").arg(plan.settleMs));
     for (int c : plan.channels) {
         const SafetyRefusal r = safetyRefusal(s, c);
         if (r.refused())
