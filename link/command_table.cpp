@@ -1,5 +1,7 @@
 #include "link/command_table.h"
 
+#include "model/debug_trace.h"
+
 #include "link/commands.h"
 #include "link/protocol.h"
 
@@ -188,6 +190,21 @@ FieldRef elementOf(const Item &it, int argc, const std::array<int, 3> &args, int
     return r;
 }
 
+// A stored value on its way to the wire, inside its field's range whatever
+// the image holds: no path can send the machine a value it does not take.
+// The store keeps its values in range, so a clamp that acts is a fault
+// upstream, and is traced.
+int wire(const ParamImage &img, const FieldRef &ref)
+{
+    const int v = fields::read(img, ref);
+    const fields::Range r = fields::range(ref);
+    if (v >= r.min && v <= r.max)
+        return v;
+    const int clamped = v < r.min ? r.min : r.max;
+    KX_TRACE_AS("wire", fields::field(ref.id).name) << ref.at[0] << ref.at[1] << v << "->" << clamped;
+    return clamped;
+}
+
 // The byte a matrix point goes as: its level, bit 7 set when it is off.
 inline int matrixWire(int v) { return v > 100 ? (v | 0x80) : v; }
 
@@ -296,9 +313,8 @@ QByteArray payloadOf(const Call &c, const ParamImage &img)
         case Item::FrameNumber: p.append(QByteArray(2, '\0')); break;
         case Item::Value:
             for (int e = 0; e < it.count; ++e) {
-                int v = fields::read(img, elementOf(it, c.argc, args, e));
-                if (it.field == FieldId::Mix_Matrix)
-                    v = matrixWire(v);
+                const FieldRef ref = elementOf(it, c.argc, args, e);
+                const int v = it.field == FieldId::Mix_Matrix ? matrixWire(fields::read(img, ref)) : wire(img, ref);
                 p.append(char(v & 0xFF));
                 if (fields::field(it.field).width == 2)
                     p.append(char(v >> 8));

@@ -102,8 +102,10 @@ Plan commandsFor(const std::vector<fields::FieldRef> &changed);
 
 // "CMD_EQ_BAND(2, 11)".
 QString callText(const Call &c);
-// The payload the builder sends for the call with the values of img, built
-// from the table alone.
+// The payload of the call with the values of img, each inside its field's
+// range (a clamp that acts is traced; a matrix point goes as stored, bit 7
+// set when off): the one layout of every command that carries fields, which
+// its CMD_... builder sends.
 QByteArray payloadOf(const Call &c, const ParamImage &img);
 // Runs the call's builder (which reads the store of cmd); a matrix point's
 // level byte is taken from img.

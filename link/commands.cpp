@@ -1,5 +1,6 @@
 #include "link/commands.h"
 
+#include "link/command_table.h"
 #include "link/frame_codec.h"
 #include "link/protocol.h"
 #include "link/transfers.h"
@@ -16,29 +17,22 @@ using namespace proto;
 namespace {
 inline uint8_t lo(uint16_t v) { return uint8_t(v & 0xFF); }
 inline uint8_t hi(uint16_t v) { return uint8_t(v >> 8); }
-
-using fields::FieldId;
-using fields::FieldRef;
-
-// A stored value on its way to the wire, inside its field's range whatever
-// the image holds: no path can send the machine a value it does not take.
-// The store keeps its values in range, so a clamp that acts is a fault
-// upstream, and is traced.
-int wire(const ParamImage &img, const FieldRef &ref)
-{
-    const int v = fields::read(img, ref);
-    const fields::Range r = fields::range(ref);
-    if (v >= r.min && v <= r.max)
-        return v;
-    const int clamped = v < r.min ? r.min : r.max;
-    KX_TRACE_AS("wire", fields::field(ref.id).name) << ref.at[0] << ref.at[1] << v << "->" << clamped;
-    return clamped;
-}
-inline uint16_t wire16(const ParamImage &img, const FieldRef &ref) { return uint16_t(wire(img, ref)); }
-inline uint8_t wire8(const ParamImage &img, const FieldRef &ref) { return uint8_t(wire(img, ref)); }
 } // namespace
 
 void CommandSet::send(const uint8_t *payload, int length) { writer_.send_frame(payload, length); }
+
+void CommandSet::sendFields(uint8_t code, int a, int b)
+{
+    const commands::CommandInfo *info = commands::find(kWrite, code);
+    if (!info)
+        return;
+    commands::Call call;
+    call.id = fields::CommandId(code);
+    call.argc = info->argc;
+    call.args = {{int8_t(a), int8_t(b), 0}};
+    const QByteArray p = commands::payloadOf(call, store_.Param_Image);
+    send(reinterpret_cast<const uint8_t *>(p.constData()), p.size());
+}
 
 void CommandSet::CMD_SYSTEM_RESET()
 {
@@ -48,77 +42,52 @@ void CommandSet::CMD_SYSTEM_RESET()
 
 void CommandSet::CMD_SOURCE_SELECT()
 {
-    const uint8_t p[] = {kWrite, SourceSelect, wire8(store_.Param_Image, FieldRef(FieldId::Source))};
-    send(p, sizeof p);
+    sendFields(SourceSelect);
 }
 
 void CommandSet::CMD_INPUT_GAIN(int input)
 {
-    const uint16_t v = wire16(store_.Param_Image, FieldRef(FieldId::Input_Gain, input));
-    const uint8_t p[] = {kWrite, InputGain, uint8_t(input), lo(v), hi(v)};
-    send(p, sizeof p);
+    sendFields(InputGain, input);
 }
 
 void CommandSet::CMD_CHANNEL_VOLUME(int ch)
 {
-    const uint16_t v = wire16(store_.Param_Image, FieldRef(FieldId::CH_Volume, ch));
-    const uint8_t p[] = {kWrite, ChannelVolume, uint8_t(ch), lo(v), hi(v)};
-    send(p, sizeof p);
+    sendFields(ChannelVolume, ch);
 }
 
 void CommandSet::CMD_CHANNEL_MUTE(int ch)
 {
-    const uint8_t p[] = {kWrite, ChannelMute, uint8_t(ch), wire8(store_.Param_Image, FieldRef(FieldId::CH_Mute, ch))};
-    send(p, sizeof p);
-}
-
-void CommandSet::sendCrossover(uint8_t code, int ch, uint8_t type, uint16_t freq, uint8_t slope, uint8_t off)
-{
-    const uint8_t p[] = {kWrite, code, uint8_t(ch), type, lo(freq), hi(freq), slope, off};
-    send(p, sizeof p);
+    sendFields(ChannelMute, ch);
 }
 
 void CommandSet::CMD_HPF(int ch)
 {
-    const ParamImage &img = store_.Param_Image;
-    sendCrossover(Hpf, ch, wire8(img, FieldRef(FieldId::HPF_Type, ch)), wire16(img, FieldRef(FieldId::HPF_Freq, ch)),
-                  wire8(img, FieldRef(FieldId::HPF_Slope, ch)), wire8(img, FieldRef(FieldId::HPF_Off, ch)));
+    sendFields(Hpf, ch);
 }
 
 void CommandSet::CMD_LPF(int ch)
 {
-    const ParamImage &img = store_.Param_Image;
-    sendCrossover(Lpf, ch, wire8(img, FieldRef(FieldId::LPF_Type, ch)), wire16(img, FieldRef(FieldId::LPF_Freq, ch)),
-                  wire8(img, FieldRef(FieldId::LPF_Slope, ch)), wire8(img, FieldRef(FieldId::LPF_Off, ch)));
+    sendFields(Lpf, ch);
 }
 
 void CommandSet::CMD_EQ_BAND(int ch, int band)
 {
-    const ParamImage &img = store_.Param_Image;
-    const uint16_t f = wire16(img, FieldRef(FieldId::EQ_Freq, ch, band));
-    const uint16_t g = wire16(img, FieldRef(FieldId::EQ_Gain, ch, band));
-    const uint8_t q = wire8(img, FieldRef(FieldId::EQ_Q, ch, band));
-    const uint8_t p[] = {kWrite, EqBand, uint8_t(ch), uint8_t(band), lo(f), hi(f), lo(g), hi(g), q};
-    send(p, sizeof p);
+    sendFields(EqBand, ch, band);
 }
 
 void CommandSet::CMD_CHANNEL_DELAY(int ch)
 {
-    const uint16_t d = wire16(store_.Param_Image, FieldRef(FieldId::CH_Delay, ch));
-    const uint8_t p[] = {kWrite, ChannelDelay, uint8_t(ch), lo(d), hi(d)};
-    send(p, sizeof p);
+    sendFields(ChannelDelay, ch);
 }
 
 void CommandSet::CMD_CHANNEL_PHASE(int ch)
 {
-    const uint8_t p[] = {kWrite, ChannelPhase, uint8_t(ch), wire8(store_.Param_Image, FieldRef(FieldId::CH_Phase, ch))};
-    send(p, sizeof p);
+    sendFields(ChannelPhase, ch);
 }
 
 void CommandSet::CMD_EQ_BYPASS(int ch)
 {
-    const uint8_t p[] = {kWrite, EqBypass, uint8_t(ch), wire8(store_.Param_Image, FieldRef(FieldId::EQ_Enable, ch))};
-    send(p, sizeof p);
+    sendFields(EqBypass, ch);
 }
 
 void CommandSet::CMD_MATRIX_POINT(int page, int input, int output, uint8_t level)
@@ -134,9 +103,7 @@ void CommandSet::CMD_MATRIX_POINT(int page, int input, int output, uint8_t level
 
 void CommandSet::CMD_MASTER_VOLUME()
 {
-    const uint16_t v = wire16(store_.Param_Image, FieldRef(FieldId::Master_Volume));
-    const uint8_t p[] = {kWrite, MasterVolume, lo(v), hi(v)};
-    send(p, sizeof p);
+    sendFields(MasterVolume);
 }
 
 void CommandSet::CMD_SCENE_SAVE(int slot)
@@ -162,10 +129,7 @@ void CommandSet::CMD_SCENE_DELETE(int slot)
 
 void CommandSet::CMD_NOISE_GATE()
 {
-    const ParamImage &img = store_.Param_Image;
-    const uint8_t p[] = {kWrite, NoiseGate, wire8(img, FieldRef(FieldId::NoiseGate_Level)),
-                         wire8(img, FieldRef(FieldId::NoiseGate_On))};
-    send(p, sizeof p);
+    sendFields(NoiseGate);
 }
 
 void CommandSet::CMD_STORED_BLOCK_WRITE(int scene, int block, const uint8_t *data128)
@@ -177,20 +141,14 @@ void CommandSet::CMD_STORED_BLOCK_WRITE(int scene, int block, const uint8_t *dat
 
 void CommandSet::CMD_OUTPUT_ROLES()
 {
-    uint8_t p[2 + kChannels] = {kWrite, OutputRoles};
-    for (int c = 0; c < kChannels; ++c)
-        p[2 + c] = wire8(store_.Param_Image, FieldRef(FieldId::Output_Role, c));
-    send(p, sizeof p);
+    sendFields(OutputRoles);
 }
 
 void CommandSet::CMD_INPUT_PHASE(int page)
 {
     if (page < 0 || page >= kSources)
         return;
-    uint8_t p[2 + kMatrixInputs] = {kWrite, InputPhase};
-    for (int i = 0; i < kMatrixInputs; ++i)
-        p[2 + i] = wire8(store_.Param_Image, FieldRef(FieldId::Input_Phase, page, i));
-    send(p, sizeof p);
+    sendFields(InputPhase, page);
 }
 
 void CommandSet::CMD_LIVE_BLOCK_WRITE(int block, const uint8_t *data128)
@@ -200,45 +158,29 @@ void CommandSet::CMD_LIVE_BLOCK_WRITE(int block, const uint8_t *data128)
     send(p, sizeof p);
 }
 
-void CommandSet::sendShelf(uint8_t code, int ch, uint16_t freq, uint8_t gain)
-{
-    const uint8_t p[] = {kWrite, code, uint8_t(ch), lo(freq), hi(freq), gain};
-    send(p, sizeof p);
-}
-
 void CommandSet::CMD_HIGH_SHELF(int ch)
 {
-    const ParamImage &img = store_.Param_Image;
-    sendShelf(HighShelf, ch, wire16(img, FieldRef(FieldId::HighShift_Freq, ch)),
-              wire8(img, FieldRef(FieldId::HighShift_Gain, ch)));
+    sendFields(HighShelf, ch);
 }
 
 void CommandSet::CMD_LOW_SHELF(int ch)
 {
-    const ParamImage &img = store_.Param_Image;
-    sendShelf(LowShelf, ch, wire16(img, FieldRef(FieldId::LowShift_Freq, ch)),
-              wire8(img, FieldRef(FieldId::LowShift_Gain, ch)));
+    sendFields(LowShelf, ch);
 }
 
 void CommandSet::CMD_MIX_VOLUME()
 {
-    const uint16_t v = wire16(store_.Param_Image, FieldRef(FieldId::Mix_Volume));
-    const uint8_t p[] = {kWrite, MixVolume, lo(v), hi(v)};
-    send(p, sizeof p);
+    sendFields(MixVolume);
 }
 
 void CommandSet::CMD_MIX_STEP()
 {
-    const uint8_t p[] = {kWrite, MixStep, wire8(store_.Param_Image, FieldRef(FieldId::Mix_Step))};
-    send(p, sizeof p);
+    sendFields(MixStep);
 }
 
 void CommandSet::CMD_INPUT_SENSITIVITY()
 {
-    uint8_t p[9] = {kWrite, InputSensitivity};
-    for (int k = 0; k < 7; ++k)
-        p[2 + k] = wire8(store_.Param_Image, FieldRef(FieldId::Input_Sensitivity, k));
-    send(p, sizeof p);
+    sendFields(InputSensitivity);
 }
 
 void CommandSet::CMD_FACTORY_RESET()
@@ -256,8 +198,7 @@ void CommandSet::CMD_FIRMWARE_FRAME(uint16_t frame, const uint8_t *data512)
 
 void CommandSet::CMD_AUTO_SOURCE_SWITCH()
 {
-    const uint8_t p[] = {kWrite, AutoSourceSwitch, wire8(store_.Param_Image, FieldRef(FieldId::Auto_Source_Switch))};
-    send(p, sizeof p);
+    sendFields(AutoSourceSwitch);
 }
 
 void CommandSet::CMD_SCENE_NAMES_READ()

@@ -63,8 +63,9 @@ public:
 
 private:
     void send(const uint8_t *payload, int length);
-    void sendCrossover(uint8_t code, int ch, uint8_t type, uint16_t freq, uint8_t slope, uint8_t off);
-    void sendShelf(uint8_t code, int ch, uint16_t freq, uint8_t gain);
+    // A command that carries image fields, its payload laid out by the
+    // command table (link/command_table.h) from the stored values.
+    void sendFields(uint8_t code, int a = 0, int b = 0);
     Store &store_;
     FrameWriter &writer_;
     Transfers &xfer_;
