@@ -10,19 +10,6 @@ namespace kx::acoustic {
 
 namespace {
 
-RtAudio::Api apiOf(RtAudioIo::Backend b)
-{
-    switch (b) {
-    case RtAudioIo::Backend::Pulse:
-        return RtAudio::LINUX_PULSE;
-    case RtAudioIo::Backend::Alsa:
-        return RtAudio::LINUX_ALSA;
-    case RtAudioIo::Backend::Jack:
-        return RtAudio::UNIX_JACK;
-    }
-    return RtAudio::LINUX_PULSE;
-}
-
 // RtAudio's error callback carries no user pointer: the engine of the one
 // stream running is published here for it.
 std::atomic<DuplexEngine *> g_engine{nullptr};
@@ -99,28 +86,14 @@ std::vector<AudioDeviceInfo> RtAudioIo::devices(QString *why)
 {
     std::vector<AudioDeviceInfo> out;
     try {
-        RtAudio rt(apiOf(backend_));
+        RtAudio rt(RtAudio::Api(apiOf(backend_)));
         rt.showWarnings(false);
         if (rt.getCurrentApi() != apiOf(backend_)) {
             if (why)
                 *why = QStringLiteral("RtAudio was built without %1").arg(backendName(backend_));
             return {};
         }
-        const unsigned n = rt.getDeviceCount();
-        for (unsigned i = 0; i < n; ++i) {
-            const RtAudio::DeviceInfo d = rt.getDeviceInfo(i);
-            if (!d.probed)
-                continue;
-            AudioDeviceInfo info;
-            info.name = QString::fromStdString(d.name);
-            info.inputChannels = int(d.inputChannels);
-            info.outputChannels = int(d.outputChannels);
-            for (unsigned r : d.sampleRates)
-                info.rates.push_back(double(r));
-            info.preferredRate = double(d.preferredSampleRate);
-            info.clock = clockOf(backend_, d.name);
-            out.push_back(info);
-        }
+        out = listed(rt, backend_, nullptr);
     } catch (const RtAudioError &e) {
         if (why)
             *why = QStringLiteral("%1: %2").arg(backendName(backend_), QString::fromStdString(e.getMessage()));
@@ -128,6 +101,42 @@ std::vector<AudioDeviceInfo> RtAudioIo::devices(QString *why)
     }
     if (out.empty() && why)
         *why = QStringLiteral("%1: no sound devices").arg(backendName(backend_));
+    return out;
+}
+
+int RtAudioIo::apiOf(Backend b)
+{
+    switch (b) {
+    case Backend::Pulse:
+        return RtAudio::LINUX_PULSE;
+    case Backend::Alsa:
+        return RtAudio::LINUX_ALSA;
+    case Backend::Jack:
+        return RtAudio::UNIX_JACK;
+    }
+    return RtAudio::LINUX_PULSE;
+}
+
+std::vector<AudioDeviceInfo> RtAudioIo::listed(RtAudio &rt, Backend b, std::vector<unsigned> *ids)
+{
+    std::vector<AudioDeviceInfo> out;
+    const unsigned count = rt.getDeviceCount();
+    for (unsigned i = 0; i < count; ++i) {
+        const RtAudio::DeviceInfo d = rt.getDeviceInfo(i);
+        if (!d.probed)
+            continue;
+        AudioDeviceInfo info;
+        info.name = QString::fromStdString(d.name);
+        info.inputChannels = int(d.inputChannels);
+        info.outputChannels = int(d.outputChannels);
+        for (unsigned r : d.sampleRates)
+            info.rates.push_back(double(r));
+        info.preferredRate = double(d.preferredSampleRate);
+        info.clock = clockOf(b, d.name);
+        out.push_back(info);
+        if (ids)
+            ids->push_back(i);
+    }
     return out;
 }
 
@@ -170,28 +179,12 @@ DuplexResult RtAudioIo::runDuplex(const DuplexRequest &request)
         return res;
     }
     try {
-        RtAudio rt(apiOf(backend_));
+        RtAudio rt(RtAudio::Api(apiOf(backend_)));
         rt.showWarnings(false);
         // Indices are RtAudio's own, in the order it lists the devices: list
         // them again with the same object.
-        std::vector<AudioDeviceInfo> list;
         std::vector<unsigned> ids;
-        const unsigned count = rt.getDeviceCount();
-        for (unsigned i = 0; i < count; ++i) {
-            const RtAudio::DeviceInfo d = rt.getDeviceInfo(i);
-            if (!d.probed)
-                continue;
-            AudioDeviceInfo info;
-            info.name = QString::fromStdString(d.name);
-            info.inputChannels = int(d.inputChannels);
-            info.outputChannels = int(d.outputChannels);
-            for (unsigned r : d.sampleRates)
-                info.rates.push_back(double(r));
-            info.preferredRate = double(d.preferredSampleRate);
-            info.clock = clockOf(backend_, d.name);
-            list.push_back(info);
-            ids.push_back(i);
-        }
+        const std::vector<AudioDeviceInfo> list = listed(rt, backend_, &ids);
         AudioDeviceInfo outDev, inDev;
         int outAt = -1, inAt = -1;
         if (!findDevice(list, request.outputDevice, &outDev, &outAt, &res.error) ||

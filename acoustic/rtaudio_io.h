@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class RtAudio;
+
 namespace kx::acoustic {
 
 class RtAudioIo : public AudioIo
@@ -27,6 +29,11 @@ public:
                            int *index, QString *why);
 
     static QString backendName(Backend b);
+    // RtAudio's code of the back end.
+    static int apiOf(Backend b);
+    // The devices rt lists that it could probe, with RtAudio's own index of
+    // each in `ids` (the order rt lists them).
+    static std::vector<AudioDeviceInfo> listed(RtAudio &rt, Backend b, std::vector<unsigned> *ids);
 
 private:
     Backend backend_;

@@ -11,19 +11,6 @@ namespace {
 
 constexpr int kMaxLiveChannels = 32;
 
-RtAudio::Api apiOf(RtAudioIo::Backend b)
-{
-    switch (b) {
-    case RtAudioIo::Backend::Pulse:
-        return RtAudio::LINUX_PULSE;
-    case RtAudioIo::Backend::Alsa:
-        return RtAudio::LINUX_ALSA;
-    case RtAudioIo::Backend::Jack:
-        return RtAudio::UNIX_JACK;
-    }
-    return RtAudio::LINUX_PULSE;
-}
-
 // RtAudio's error callback carries no user pointer: the flag of the one
 // live stream running is published here for it.
 std::atomic<std::atomic<bool> *> g_trouble{nullptr};
@@ -70,24 +57,10 @@ bool RtAudioLive::start(const QString &outputDevice, int outputs, const QString 
     if (!g_trouble.compare_exchange_strong(expected, &trouble_))
         return refuse(QStringLiteral("another live stream is already running in this program"));
     try {
-        rt_ = std::make_unique<RtAudio>(apiOf(backend_));
+        rt_ = std::make_unique<RtAudio>(RtAudio::Api(RtAudioIo::apiOf(backend_)));
         rt_->showWarnings(false);
-        std::vector<AudioDeviceInfo> list;
         std::vector<unsigned> ids;
-        const unsigned count = rt_->getDeviceCount();
-        for (unsigned i = 0; i < count; ++i) {
-            const RtAudio::DeviceInfo d = rt_->getDeviceInfo(i);
-            if (!d.probed)
-                continue;
-            AudioDeviceInfo info;
-            info.name = QString::fromStdString(d.name);
-            info.inputChannels = int(d.inputChannels);
-            info.outputChannels = int(d.outputChannels);
-            for (unsigned r : d.sampleRates)
-                info.rates.push_back(double(r));
-            list.push_back(info);
-            ids.push_back(i);
-        }
+        const std::vector<AudioDeviceInfo> list = RtAudioIo::listed(*rt_, backend_, &ids);
         AudioDeviceInfo outDev, inDev;
         int outAt = -1, inAt = -1;
         QString w;

@@ -78,12 +78,14 @@ QLineEdit *GainForm::lowerField(int k) const { return kRowTable[k].lower ? ui->*
 
 void GainForm::repairStored()
 {
-    ParamImage &img = con.store.Param_Image;
+    // Stored without a command, as before: the row's next edit sends it.
+    FieldChanges change(con);
     for (int k = 0; k < kRows; ++k) {
         const Row &r = kRowTable[k];
-        uint8_t &b = img.Input_Sensitivity(k);
+        const int b = con.store.Param_Image.Input_Sensitivity(k);
         if (b < r.lo || b > r.hi)
-            b = uint8_t(r.kind == Kind::HighLevel ? 120 : r.kind == Kind::Aux ? 33 : 0);
+            change.setQuietly(fields::FieldRef(fields::FieldId::Input_Sensitivity, k),
+                              r.kind == Kind::HighLevel ? 120 : r.kind == Kind::Aux ? 33 : 0);
     }
 }
 

@@ -31,14 +31,16 @@ void Matrix::setCellLook(int cell, bool on)
 
 void Matrix::showPage(bool send)
 {
-    ParamImage &img = con.store.Param_Image;
+    const ParamImage &img = con.store.Param_Image;
+    FieldChanges change(con);
     for (int r = 0; r < kMatrixRows; ++r) {
         for (int c = 0; c < kMatrixOutputs; ++c) {
             const int cell = r * kMatrixOutputs + c;
-            uint8_t &point = img.Mix_Matrix(Matrix_Source, r, c);
+            const int point = img.Mix_Matrix(Matrix_Source, r, c);
             if (point > kMixLevelMax) {
-                // Off: slider and field keep what they showed.
-                point = kPointOff;
+                // Off, kept as the off marker without a command; slider and
+                // field keep what they showed.
+                change.setQuietly(fields::FieldRef(fields::FieldId::Mix_Matrix, Matrix_Source, r, c), kPointOff);
                 Mix_Point_Enabled[r][c] = 0;
                 setCellLook(cell, false);
                 continue;

@@ -5,34 +5,7 @@
 #   analyser_live.sh TST_ANALYSER_LIVE
 set -euo pipefail
 prog="$1"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-export XDG_RUNTIME_DIR="$work" HOME="$work/home"
-mkdir -p "$HOME" "$work/pulse"
-sock="$work/pulse/native"
-export PULSE_SERVER="unix:$sock"
-# The description equal to the name: RtAudio lists PulseAudio devices by description.
-timeout 120 pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=stderr \
-  -L "module-native-protocol-unix socket=$sock auth-anonymous=1" \
-  -L "module-null-sink sink_name=kx_out channels=2 rate=48000 format=float32le sink_properties=device.description=kx_out" \
-  >"$work/pulse.log" 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-  if timeout 5 pactl info >/dev/null 2>&1; then break; fi
-  sleep 0.1
-done
-if ! timeout 5 pactl info >/dev/null 2>&1; then
-  echo "the sound server did not start:"; cat "$work/pulse.log"; exit 1
-fi
+. "$(dirname "$0")/pulse_server.sh"
+start_pulse 120 \
+  "module-null-sink sink_name=kx_out channels=2 rate=48000 format=float32le sink_properties=device.description=kx_out"
 timeout 100 "$prog"

@@ -7,40 +7,12 @@
 #   audio_e2e.sh KESTRIX_SIM TST_AUDIO_E2E CAR_FILE
 set -euo pipefail
 sim="$1" prog="$2" car="$3"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do
-    for _ in $(seq 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$p" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-export XDG_RUNTIME_DIR="$work" HOME="$work/home"
-mkdir -p "$HOME" "$work/pulse"
-sock="$work/pulse/native"
-export PULSE_SERVER="unix:$sock"
+. "$(dirname "$0")/pulse_server.sh"
 fmt="rate=48000 format=float32le"
-# Descriptions equal to the names: RtAudio lists PulseAudio devices by description.
-timeout 300 pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=stderr \
-  -L "module-native-protocol-unix socket=$sock auth-anonymous=1" \
-  -L "module-null-sink sink_name=kx_out channels=6 $fmt sink_properties=device.description=kx_out" \
-  -L "module-null-sink sink_name=kx_micbus channels=2 $fmt sink_properties=device.description=kx_micbus" \
-  -L "module-remap-source master=kx_micbus.monitor source_name=kx_mic source_properties=device.description=kx_mic" \
-  >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  if timeout 5 pactl info >/dev/null 2>&1; then break; fi
-  sleep 0.1
-done
-if ! timeout 5 pactl info >/dev/null 2>&1; then
-  echo "the sound server did not start:"; cat "$work/pulse.log"; exit 1
-fi
+start_pulse 300 \
+  "module-null-sink sink_name=kx_out channels=6 $fmt sink_properties=device.description=kx_out" \
+  "module-null-sink sink_name=kx_micbus channels=2 $fmt sink_properties=device.description=kx_micbus" \
+  "module-remap-source master=kx_micbus.monitor source_name=kx_mic source_properties=device.description=kx_mic"
 
 # The machine in its measuring state (input k to output k, flat), the car
 # between kx_out and the microphone, output 6 wired back to the microphone's

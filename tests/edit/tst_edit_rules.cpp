@@ -15,19 +15,7 @@ using namespace kx;
 
 namespace {
 
-// A core writing its frames into memory, as if synchronised with the machine.
-struct Core {
-    ConsoleCore core;
-    QBuffer out;
-    explicit Core(int linkState = 2)
-    {
-        out.open(QIODevice::WriteOnly);
-        core.writer.setDevice(&out);
-        core.session.Link_State = uint8_t(linkState);
-    }
-    // "CMD_EQ_BAND(1, 4)" for each frame written, in order.
-    QStringList frames() const { return test::writtenCalls(out.data()); }
-};
+using Core = test::MemoryCore;
 
 void link(Store &s, int a, int b, int mode)
 {

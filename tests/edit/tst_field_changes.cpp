@@ -19,19 +19,13 @@ Q_DECLARE_METATYPE(std::vector<kx::fields::FieldRef>)
 
 namespace {
 
-struct Core {
-    ConsoleCore core;
-    QBuffer out;
-    explicit Core(int linkState = 2)
+// A core in memory with a fresh image and the fields' rules.
+struct Core : test::MemoryCore {
+    explicit Core(int linkState = 2) : MemoryCore(linkState)
     {
-        out.open(QIODevice::WriteOnly);
-        core.writer.setDevice(&out);
-        core.session.Link_State = uint8_t(linkState);
         core.store.loadDefaults();
         installFieldRules(core);
     }
-    QStringList frames() const { return test::writtenCalls(out.data()); }
-    QList<int> valuesSent() const { return test::writtenValues(out.data()); }
 };
 
 // "EQ_Gain 0 4" -> the element; fails the test on a bad name.

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "link/command_table.h"
+#include "link/console_core.h"
 #include "link/protocol.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -49,5 +51,21 @@ inline QList<int> writtenValues(const QByteArray &bytes)
     });
     return values;
 }
+
+// A console core writing its frames into memory, at the link state given
+// (2: as if synchronised with the machine).
+struct MemoryCore {
+    ConsoleCore core;
+    QBuffer out;
+    explicit MemoryCore(int linkState = 2)
+    {
+        out.open(QIODevice::WriteOnly);
+        core.writer.setDevice(&out);
+        core.session.Link_State = uint8_t(linkState);
+    }
+    // "CMD_EQ_BAND(1, 4)" for each frame written, in order.
+    QStringList frames() const { return writtenCalls(out.data()); }
+    QList<int> valuesSent() const { return writtenValues(out.data()); }
+};
 
 } // namespace kx::test
