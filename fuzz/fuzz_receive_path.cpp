@@ -139,14 +139,24 @@ struct Harness {
         link.pollTick();
 
         // Before the parser ran: repeats and starts of the read chains.
+        // A read-back whose request went unanswered through all its repeats
+        // closes the link before the parser runs: every chain stops, so a
+        // block report parsed in the same tick calls for nothing.
+        bool gaveUp = false;
         size_t k = 0;
         for (; k < events.size() && !events[k].late; ++k) {
             const Event &e = events[k];
             check(e.kind == Event::Write || e.kind == Event::ReadFailed);
-            if (e.kind == Event::Write)
+            if (e.kind == Event::Write) {
                 model.takeRequest(e.payload);
-            else
-                model.liveRead.active = model.stored.active = false;
+                continue;
+            }
+            if (model.sync.active && core.xfer.Sync_Countdown == 0 &&
+                model.syncRepeats >= Transfers::kReadBackRepeatLimit) {
+                gaveUp = true;
+                model.sync.active = false;
+            }
+            model.liveRead.active = model.stored.active = false;
         }
         // After it: at most one report, and what that report calls for.
         std::vector<Event> late(events.begin() + long(k), events.end());
@@ -184,12 +194,12 @@ struct Harness {
         // own check); otherwise as it was, or 1 when a read-back restarts.
         const uint8_t state = core.session.Link_State;
         check(state <= 2);
-        // A read-back whose request went unanswered through all its repeats
-        // closes the link: every chain stops.
-        const bool gaveUp = state == 0 && model.sync.active && core.xfer.Sync_Countdown == 0 &&
-                            model.syncRepeats >= Transfers::kReadBackRepeatLimit;
-        if (gaveUp)
+        if (!gaveUp && state == 0 && model.sync.active && core.xfer.Sync_Countdown == 0 &&
+            model.syncRepeats >= Transfers::kReadBackRepeatLimit) {
+            gaveUp = true;
             model.sync.active = model.liveRead.active = model.stored.active = false;
+        }
+        check(!gaveUp || state == 0);
         if (readBackEnded)
             check(state == 2);
         else if (!gaveUp && (!handled || uint8_t(handled->payload[1]) != proto::Identity))
